@@ -1,0 +1,38 @@
+// Reads a source file line by line with the tool's line rules: LF or CR LF
+// ends a line, a line holds at most kMaxLine bytes, a NUL ends it early.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace fdkeeper {
+
+// The line buffer holds 32000 characters with a terminating NUL, so a line
+// holds at most 31999. Longer lines are cut, and reading stops there.
+inline constexpr std::size_t kMaxLine = 31999;
+
+struct LineReader {
+  std::FILE* file = nullptr;
+  std::vector<char> block;  // bytes read from the file, not yet taken
+  std::size_t next = 0;     // first untaken byte of block
+  std::size_t filled = 0;   // bytes of block that hold data
+  bool atEnd = false;       // the input is exhausted
+  bool failed = false;      // a line was too long; every later read is empty
+  bool broken = false;      // the file could not be read
+};
+
+// Opens path for reading and reads its first block, so that a file that
+// cannot be read at all (a directory) shows as broken before anything else
+// happens. Returns false, with nothing left open, when path cannot be opened.
+bool openLines(const char* path, LineReader& reader);
+
+// Replaces line with the next line of the input. At the end of the input, and
+// after a line that was too long, the line is empty.
+void readLine(LineReader& reader, std::string& line);
+
+// Closes the file; returns false when reading it failed at any point.
+bool closeLines(LineReader& reader);
+
+}  // namespace fdkeeper

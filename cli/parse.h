@@ -1,0 +1,34 @@
+// Parsers that turn one line of a source file into a value of the data model,
+// and the string helpers they share. Parsing never fails: a line of the wrong
+// shape still yields a value.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+// Returns text without its leading and trailing spaces (0x20 only; tabs stay).
+std::string trim(const std::string& text);
+
+// Returns how many times pattern occurs in text, counting non-overlapping
+// matches from the left. pattern must not be empty.
+int countString(const std::string& text, const std::string& pattern);
+
+// Returns the trimmed pieces of text between occurrences of delimiter: one more
+// piece than there are occurrences, an empty piece where two touch.
+std::vector<std::string> split(const std::string& text,
+                               const std::string& delimiter);
+
+// Returns the component a line names: its comma-separated names, trimmed. A
+// line without a comma gives a component of its one trimmed name.
+AttributeSet readDecomp(const std::string& line);
+
+// Returns the dependency a line names: comma-separated names on both sides of
+// exactly one "->". A line with no "->" or with several gives the empty
+// dependency; an empty side gives the empty name.
+Dependency readDependency(const std::string& line);
+
+}  // namespace fdkeeper

@@ -1,0 +1,80 @@
+#include "cli/run.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "cli/line_reader.h"
+#include "cli/messages.h"
+#include "cli/sections.h"
+#include "cli/verdict.h"
+
+namespace fdkeeper {
+
+namespace {
+
+int say(std::ostream& out, const std::string& message, int status) {
+  out << message << std::endl;
+  return status;
+}
+
+// Writing the report to the source would truncate the source before it is
+// read; only a regular file can be lost that way, so a terminal named twice
+// (/dev/stdin and /dev/stdout) is still allowed.
+bool sameFile(const char* source, const char* destination) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(destination, error) &&
+         std::filesystem::equivalent(source, destination, error);
+}
+
+int report(const char* source, const char* destination, std::ostream& out) {
+  LineReader input;
+  if (!openLines(source, input)) {
+    return say(out, kCantOpenInput + std::string(source), kExitFileError);
+  }
+  // Both checks come before the destination is opened, which truncates it.
+  if (sameFile(source, destination)) {
+    closeLines(input);
+    return say(out, kSameFile + std::string(destination), kExitFileError);
+  }
+  if (input.broken) {
+    closeLines(input);
+    return say(out, kCantOpenInput + std::string(source), kExitFileError);
+  }
+
+  std::FILE* output = std::fopen(destination, "w");
+  if (output == nullptr) {
+    closeLines(input);
+    return say(out, kCantOpenOutput + std::string(destination), kExitFileError);
+  }
+  const Sections sections = readSections(input, output);
+  if (!closeLines(input)) {
+    // A report without its verdict line: it must not pass for a finished one.
+    std::fclose(output);
+    return say(out, kCantOpenInput + std::string(source), kExitFileError);
+  }
+  writeVerdict(output, sections.decomposition, sections.dependencies);
+  const bool written = !std::ferror(output);
+  if (std::fclose(output) != 0 || !written) {
+    return say(out, kCantWriteOutput + std::string(destination),
+               kExitFileError);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, std::ostream& out) {
+  if (argc == 2) {
+    const std::string option = argv[1];
+    if (option == "--help" || option == "-h") return say(out, kUsage, kExitOk);
+    if (option == "--version") {
+      return say(out, std::string("fdkeeper ") + FDKEEPER_VERSION, kExitOk);
+    }
+  }
+  if (argc != 3) return say(out, kUsage, kExitUsage);
+  return report(argv[1], argv[2], out);
+}
+
+}  // namespace fdkeeper

@@ -1,0 +1,20 @@
+// The verdict line that ends a report.
+#pragma once
+
+#include <cstdio>
+
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+// The verdicts are Hungarian and written in ISO 8859-2, one byte a letter:
+// 0xFC is u with diaeresis, 0xF5 o with double acute, 0xE9 e with acute.
+inline constexpr char kPreserving[] = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+inline constexpr char kNotPreserving[] = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
+
+// Decides whether the decomposition preserves the dependencies and writes the
+// matching verdict line to report.
+void writeVerdict(std::FILE* report, const Decomposition& decomposition,
+                  const DependencySet& dependencies);
+
+}  // namespace fdkeeper

@@ -1,0 +1,222 @@
+// Runs the built fdkeeper binary on source files and checks the report bytes,
+// standard output and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPreserving = "f\xFCgg\xF5s\xE9g\xF5rz\xF5\n";
+const std::string kNotPreserving = "nem " + kPreserving;
+const std::string kUsage = "Usage: fdkeeper <sourceFile> <destinationFile>\n";
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+std::string quote(const std::string& word) {
+  std::string quoted = "'";
+  for (char c : word)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+Outcome runTool(const std::vector<std::string>& args) {
+  std::string command = quote(FDKEEPER_BINARY);
+  for (const std::string& arg : args) command += " " + quote(arg);
+  Outcome outcome{-1, ""};
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return outcome;
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+    outcome.out.append(chunk, n);
+  }
+  const int status = pclose(pipe);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh, empty folder for one test.
+class Run : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = fs::path(testing::TempDir()) / "fdkeeper_run" / test->name();
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(Run, Reports) {
+  const std::string overLong = "A," + std::string(40000, 'x');
+  static const struct {
+    const char* name;
+    std::string source, report;
+  } cases[] = {
+      {"typical", "A,B\nB,C\n\nA->B\nB->C\n",
+       "A,B\nB,C\n\nA->B\nB->C\n\n" + kPreserving},
+      {"lost dependency", "A,B\nA,C\n\nB->C\n",
+       "A,B\nA,C\n\nB->C\n\n" + kNotPreserving},
+      {"empty lines between sections collapse", "A,B\nB,C\n\n\n\nA->B\nB->C\n",
+       "A,B\nB,C\n\nA->B\nB->C\n\n" + kPreserving},
+      {"line of spaces is a dependency", "A,B\n\n   \n",
+       "A,B\n\n   \n\n" + kPreserving},
+      {"empty first line", "\nA,B\nB->C\n",
+       "\n\nA,B\nB->C\n\n" + kNotPreserving},
+      {"first line of spaces", "  \n\nA->B\n",
+       "  \n\nA->B\n\n" + kNotPreserving},
+      {"nothing after the dependency section", "A,B\n\nA->B\n\nB->C\nX\n",
+       "A,B\n\nA->B\n\n" + kPreserving},
+      {"no dependency section", "A,B\nB,C\n", "A,B\nB,C\n\n\n\n" + kPreserving},
+      {"no dependency section, final empty line", "A,B\nB,C\n\n",
+       "A,B\nB,C\n\n\n\n" + kPreserving},
+      {"empty source", "", "\n\n\n\n" + kPreserving},
+      {"no final line feed", "A,B\nA,C\n\nB->C",
+       "A,B\nA,C\n\nB->C\n\n" + kNotPreserving},
+      {"CR LF", "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\n",
+       "A,B\nB,C\n\nA->B\nB->C\n\n" + kPreserving},
+      {"NUL ends a line", std::string("A,B\0junk\nB,C\n\nA->C\0\n", 21),
+       "A,B\nB,C\n\nA->C\n\n" + kNotPreserving},
+      {"over-long component line", overLong + "\nB,C\n\nA->B\n",
+       overLong.substr(0, 31999) + "\n\n\n\n" + kPreserving},
+      {"over-long dependency line",
+       "A,B\nB,C\n\nA->B\nC->" + overLong + "\nB->C\n",
+       "A,B\nB,C\n\nA->B\nC->" + overLong.substr(0, 31996) + "\n\n" +
+           kNotPreserving},
+      {"second pass", "A,B\nB,C\n\nA->B\nB->C\nC->A\n",
+       "A,B\nB,C\n\nA->B\nB->C\nC->A\n\n" + kPreserving},
+      {"high bytes", "\xE9,a\n\n\xE9->a\n",
+       "\xE9,a\n\n\xE9->a\n\n" + kPreserving},
+      {"malformed dependencies", "A,B\n\nA B\nA->B->C\n",
+       "A,B\n\nA B\nA->B->C\n\n" + kPreserving},
+  };
+  for (const auto& c : cases) {
+    writeFile(dir_ / "source", c.source);
+    const Outcome outcome = runTool({dir_ / "source", dir_ / "report"});
+    EXPECT_EQ(0, outcome.status) << c.name;
+    EXPECT_EQ("", outcome.out) << c.name;
+    EXPECT_EQ(c.report, readFile(dir_ / "report")) << c.name;
+  }
+}
+
+TEST_F(Run, CommandLine) {
+  const auto cwd = fs::current_path();
+  fs::current_path(dir_);
+  static const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{}, 2, kUsage},
+      {{"a"}, 2, kUsage},
+      {{"a", "b", "c"}, 2, kUsage},
+      {{"--help"}, 0, kUsage},
+      {{"-h"}, 0, kUsage},
+      // Two arguments are always two paths.
+      {{"--help", "b"}, 1, "Can't open input file: --help\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = runTool(c.args);
+    EXPECT_EQ(c.status, outcome.status) << testing::PrintToString(c.args);
+    EXPECT_EQ(c.out, outcome.out) << testing::PrintToString(c.args);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_)) << "a failed call created a file";
+  fs::current_path(cwd);
+
+  const Outcome version = runTool({"--version"});
+  EXPECT_EQ(0, version.status);
+  EXPECT_EQ(0u, version.out.rfind("fdkeeper ", 0)) << version.out;
+}
+
+TEST_F(Run, UnreadableSourceLeavesDestinationAlone) {
+  const fs::path report = dir_ / "report";
+  writeFile(report, "keep");
+  for (const fs::path& source : {dir_ / "missing", dir_}) {
+    const Outcome outcome = runTool({source, report});
+    EXPECT_EQ(1, outcome.status) << source;
+    EXPECT_EQ("Can't open input file: " + source.string() + "\n", outcome.out);
+    EXPECT_EQ("keep", readFile(report)) << source;
+    const Outcome fresh = runTool({source, dir_ / "fresh"});
+    EXPECT_EQ(1, fresh.status) << source;
+    EXPECT_FALSE(fs::exists(dir_ / "fresh")) << source;
+  }
+}
+
+TEST_F(Run, UnwritableDestination) {
+  writeFile(dir_ / "source", "A,B\n\nA->B\n");
+  fs::create_directory(dir_ / "folder");
+  static const struct {
+    std::string destination, message;
+  } cases[] = {
+      {"folder", "Can't open output file: "},
+      {"missing/report", "Can't open output file: "},
+  };
+  for (const auto& c : cases) {
+    const std::string destination = (dir_ / c.destination).string();
+    const Outcome outcome = runTool({dir_ / "source", destination});
+    EXPECT_EQ(1, outcome.status) << destination;
+    EXPECT_EQ(c.message + destination + "\n", outcome.out);
+  }
+  const Outcome full = runTool({dir_ / "source", "/dev/full"});
+  EXPECT_EQ(1, full.status);
+  EXPECT_EQ("Can't write output file: /dev/full\n", full.out);
+}
+
+TEST_F(Run, SameFileIsRefused) {
+  const std::string source = "A,B\n\nA->B\n";
+  const fs::path path = dir_ / "source";
+  writeFile(path, source);
+  fs::create_symlink(path, dir_ / "symlink");
+  fs::create_hard_link(path, dir_ / "hardlink");
+  for (const fs::path& destination :
+       {path, dir_ / "." / "source", dir_ / "symlink", dir_ / "hardlink"}) {
+    const Outcome outcome = runTool({path, destination});
+    EXPECT_EQ(1, outcome.status) << destination;
+    EXPECT_EQ("Source and destination are the same file: " +
+                  destination.string() + "\n",
+              outcome.out);
+    EXPECT_EQ(source, readFile(path)) << destination;
+  }
+}
+
+TEST_F(Run, Examples) {
+  static const struct {
+    const char* file;
+    const std::string& verdict;
+  } cases[] = {
+      {"typical.txt", kPreserving},
+      {"cycle.txt", kPreserving},
+      {"street_city_zip.txt", kNotPreserving},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = fs::path(EXAMPLES) / c.file;
+    const Outcome outcome = runTool({source, dir_ / "report"});
+    EXPECT_EQ(0, outcome.status) << c.file;
+    const std::string report = readFile(dir_ / "report");
+    ASSERT_GE(report.size(), c.verdict.size()) << c.file;
+    EXPECT_EQ(c.verdict, report.substr(report.size() - c.verdict.size()))
+        << c.file;
+  }
+}
+
+}  // namespace
