@@ -5,24 +5,34 @@
 
 namespace fdkeeper {
 
-bool preserve(const Decomposition& decomposition,
-              const DependencySet& dependencies) {
+std::vector<Loss> lostDependencies(const Decomposition& decomposition,
+                                   const DependencySet& dependencies,
+                                   bool firstOnly) {
+  std::vector<Loss> losses;
   const int components = static_cast<int>(decomposition.size());
-  for (const auto& [left, right] : dependencies) {
-    AttributeSet reach = left;
+  for (const Dependency& dependency : dependencies) {
+    AttributeSet reach = dependency.first;
     AttributeSet before;
     do {
       before = reach;
       for (int i = 0; i < components; ++i) {
         const AttributeSet component = cut(decomposition, i);
-        const AttributeSet inside =
-            Section(closed(dependencies, Section(reach, component)), component);
-        reach = Union(reach, inside);
+        reach = Union(reach,
+                      Section(closed(dependencies, Section(reach, component)),
+                              component));
       }
     } while (reach != before);
-    if (!isSubSet(right, reach)) return false;
+    if (!isSubSet(dependency.second, reach)) {
+      losses.push_back({dependency, reach});
+      if (firstOnly) break;
+    }
   }
-  return true;
+  return losses;
+}
+
+bool preserve(const Decomposition& decomposition,
+              const DependencySet& dependencies) {
+  return lostDependencies(decomposition, dependencies, true).empty();
 }
 
 }  // namespace fdkeeper

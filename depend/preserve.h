@@ -1,16 +1,31 @@
-// The dependency-preservation test of a decomposition.
+// The dependency-preservation test of a decomposition, and the losses behind
+// a negative verdict.
 #pragma once
+
+#include <vector>
 
 #include "depend/types.h"
 
 namespace fdkeeper {
 
+// A dependency the decomposition does not preserve, with the final reach of
+// its left side, which falls short of its right side.
+struct Loss {
+  Dependency dependency;
+  AttributeSet reach;
+};
+
+// Examines the dependencies in their order and returns those that the
+// decomposition does not preserve, with their reach; with firstOnly it stops
+// at the first. For X -> Y the reach Z starts as X and grows, component by
+// component, by the part inside the component R of the closure of Z's part
+// inside R, until it settles; X -> Y is preserved when Y lies within it.
+std::vector<Loss> lostDependencies(const Decomposition& decomposition,
+                                   const DependencySet& dependencies,
+                                   bool firstOnly);
+
 // Returns true when the decomposition preserves every dependency: each one
-// follows from the dependencies that hold within single components. Works
-// without building those projections: for X -> Y the reach Z starts as X and
-// grows, component by component, by the part inside the component R of the
-// closure of Z's part inside R, until it settles; Y must lie within it. Stops
-// at the first dependency that is not preserved.
+// follows from the dependencies that hold within single components.
 bool preserve(const Decomposition& decomposition,
               const DependencySet& dependencies);
 

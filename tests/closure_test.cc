@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "depend/format.h"
+#include "tests/reference/literal.h"
 
 namespace fdkeeper {
 namespace {
@@ -31,6 +32,9 @@ TEST(Closure, Cases) {
     std::string input = toString(c.start) + " under";
     for (const Dependency& d : c.dependencies) input += " " + toString(d);
     EXPECT_EQ(toString(c.want), toString(closed(c.dependencies, c.start)))
+        << input;
+    EXPECT_EQ(toString(c.want),
+              toString(literal::closed(c.dependencies, c.start)))
         << input;
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "depend/format.h"
+#include "tests/reference/literal.h"
 
 namespace fdkeeper {
 namespace {
@@ -49,7 +50,23 @@ TEST(Preserve, Cases) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, preserve(c.decomposition, c.dependencies)) << c.name;
+    EXPECT_EQ(c.want, literal::preserve(c.decomposition, c.dependencies))
+        << c.name;
   }
+}
+
+TEST(Preserve, LossesCarryTheirReach) {
+  const Decomposition d = {{"A", "B"}, {"A", "C"}, {"D", "E"}};
+  const DependencySet dependencies = {
+      {{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"D"}, {"E"}}, {{"E"}, {"A"}}};
+  std::string all;
+  for (const Loss& loss : lostDependencies(d, dependencies, false)) {
+    all += toString(loss.dependency) + " reach " + toString(loss.reach) + "; ";
+  }
+  EXPECT_EQ("{B} -> {C} reach {B}; {E} -> {A} reach {E}; ", all);
+  const std::vector<Loss> first = lostDependencies(d, dependencies, true);
+  ASSERT_EQ(1u, first.size());
+  EXPECT_EQ("{B} -> {C}", toString(first[0].dependency));
 }
 
 }  // namespace
