@@ -1,5 +1,6 @@
-// Every line fdkeeper prints on standard output and every exit status, in one
-// place so that they can be read, and documented, at a glance.
+// Every message fdkeeper prints on standard output and every exit status, in
+// one place so that they can be read, and documented, at a glance. An
+// explanation (--explain) is the only other output.
 #pragma once
 
 namespace fdkeeper {
@@ -10,6 +11,13 @@ inline constexpr int kExitUsage = 2;      // the command line was wrong
 
 inline constexpr char kUsage[] =
     "Usage: fdkeeper <sourceFile> <destinationFile>";
+// --help prints the usage line and then these lines.
+inline constexpr char kHelp[] =
+    "       fdkeeper --explain <sourceFile> <destinationFile>\n"
+    "Writes the decomposition and the dependencies of sourceFile into\n"
+    "destinationFile and ends it with the verdict: whether the decomposition\n"
+    "preserves the dependencies. --explain also lists every dependency on\n"
+    "standard output, preserved or lost.";
 // Each message below is followed at once by the path it names.
 inline constexpr char kCantOpenInput[] = "Can't open input file: ";
 inline constexpr char kCantOpenOutput[] = "Can't open output file: ";

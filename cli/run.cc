@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "cli/explain.h"
 #include "cli/line_reader.h"
 #include "cli/messages.h"
 #include "cli/sections.h"
@@ -28,7 +30,8 @@ bool sameFile(const char* source, const char* destination) {
          std::filesystem::equivalent(source, destination, error);
 }
 
-int report(const char* source, const char* destination, std::ostream& out) {
+int report(const char* source, const char* destination, bool explain,
+           std::ostream& out) {
   LineReader input;
   if (!openLines(source, input)) {
     return say(out, kCantOpenInput + std::string(source), kExitFileError);
@@ -54,12 +57,14 @@ int report(const char* source, const char* destination, std::ostream& out) {
     std::fclose(output);
     return say(out, kCantOpenInput + std::string(source), kExitFileError);
   }
-  writeVerdict(output, sections.decomposition, sections.dependencies);
+  const std::vector<Loss> losses = writeVerdict(output, sections.decomposition,
+                                                sections.dependencies, explain);
   const bool written = !std::ferror(output);
   if (std::fclose(output) != 0 || !written) {
     return say(out, kCantWriteOutput + std::string(destination),
                kExitFileError);
   }
+  if (explain) writeExplanation(out, sections.dependencies, losses);
   return kExitOk;
 }
 
@@ -68,13 +73,19 @@ int report(const char* source, const char* destination, std::ostream& out) {
 int run(int argc, const char* const* argv, std::ostream& out) {
   if (argc == 2) {
     const std::string option = argv[1];
-    if (option == "--help" || option == "-h") return say(out, kUsage, kExitOk);
+    if (option == "--help" || option == "-h") {
+      return say(out, std::string(kUsage) + '\n' + kHelp, kExitOk);
+    }
     if (option == "--version") {
       return say(out, std::string("fdkeeper ") + FDKEEPER_VERSION, kExitOk);
     }
   }
-  if (argc != 3) return say(out, kUsage, kExitUsage);
-  return report(argv[1], argv[2], out);
+  // Two arguments are always two paths, even when one starts with '-'.
+  if (argc == 3) return report(argv[1], argv[2], false, out);
+  if (argc == 4 && std::string(argv[1]) == "--explain") {
+    return report(argv[2], argv[3], true, out);
+  }
+  return say(out, kUsage, kExitUsage);
 }
 
 }  // namespace fdkeeper

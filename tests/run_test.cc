@@ -130,10 +130,12 @@ TEST_F(Run, CommandLine) {
       {{}, 2, kUsage},
       {{"a"}, 2, kUsage},
       {{"a", "b", "c"}, 2, kUsage},
-      {{"--help"}, 0, kUsage},
-      {{"-h"}, 0, kUsage},
+      {{"--explain"}, 2, kUsage},
+      {{"--explain", "a", "b", "c"}, 2, kUsage},
+      {{"a", "--explain", "b"}, 2, kUsage},
       // Two arguments are always two paths.
       {{"--help", "b"}, 1, "Can't open input file: --help\n"},
+      {{"--explain", "b"}, 1, "Can't open input file: --explain\n"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = runTool(c.args);
@@ -143,6 +145,12 @@ TEST_F(Run, CommandLine) {
   EXPECT_TRUE(fs::is_empty(dir_)) << "a failed call created a file";
   fs::current_path(cwd);
 
+  for (const char* help : {"--help", "-h"}) {
+    const Outcome outcome = runTool({help});
+    EXPECT_EQ(0, outcome.status) << help;
+    EXPECT_EQ(0u, outcome.out.rfind(kUsage, 0)) << outcome.out;
+    EXPECT_NE(std::string::npos, outcome.out.find("--explain")) << outcome.out;
+  }
   const Outcome version = runTool({"--version"});
   EXPECT_EQ(0, version.status);
   EXPECT_EQ(0u, version.out.rfind("fdkeeper ", 0)) << version.out;
@@ -197,6 +205,24 @@ TEST_F(Run, SameFileIsRefused) {
               outcome.out);
     EXPECT_EQ(source, readFile(path)) << destination;
   }
+}
+
+TEST_F(Run, ExplainListsLostDependencies) {
+  const fs::path source = fs::path(EXAMPLES) / "street_city_zip.txt";
+  const Outcome plain = runTool({source, dir_ / "plain"});
+  const Outcome explained = runTool({"--explain", source, dir_ / "explained"});
+  EXPECT_EQ(0, explained.status);
+  EXPECT_EQ(
+      "{City, Street} -> {Zip} lost: reach {City, Street}; missing {Zip}\n"
+      "{Zip} -> {City} preserved\n"
+      "2 dependencies, 1 lost\n",
+      explained.out);
+  EXPECT_EQ(readFile(dir_ / "plain"), readFile(dir_ / "explained"));
+
+  // A failed run prints its message and no explanation.
+  const Outcome failed = runTool({"--explain", source, "/dev/full"});
+  EXPECT_EQ(1, failed.status);
+  EXPECT_EQ("Can't write output file: /dev/full\n", failed.out);
 }
 
 TEST_F(Run, Examples) {

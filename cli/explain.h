@@ -1,0 +1,20 @@
+// The explanation of a verdict: which dependencies are lost, and how far the
+// reach of each one got.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "depend/preserve.h"
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+// Writes one line per dependency, in the set's order: the dependency, then
+// "preserved", or "lost: reach {...}; missing {...}" with its final reach and
+// the names of its right side outside that reach. A last line counts the
+// dependencies and the lost ones. losses must come from every dependency.
+void writeExplanation(std::ostream& out, const DependencySet& dependencies,
+                      const std::vector<Loss>& losses);
+
+}  // namespace fdkeeper

@@ -1,0 +1,92 @@
+#include "cli/explain.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "cli/run.h"
+#include "cli/verdict.h"
+
+namespace fdkeeper {
+namespace {
+
+TEST(Explain, ListsEveryDependency) {
+  const DependencySet dependencies = {
+      {{"A"}, {"B"}}, {{"B"}, {"A", "C", "\xE9"}}, {{""}, {"A"}}, {}};
+  const std::vector<Loss> losses = {{{{""}, {"A"}}, {""}},
+                                    {{{"B"}, {"A", "C", "\xE9"}}, {"A", "B"}}};
+  std::ostringstream out;
+  writeExplanation(out, dependencies, losses);
+  EXPECT_EQ(
+      "{} -> {} preserved\n"
+      "{\"\"} -> {A} lost: reach {\"\"}; missing {A}\n"
+      "{A} -> {B} preserved\n"
+      "{B} -> {A, C, \xE9} lost: reach {A, B}; missing {C, \xE9}\n"
+      "4 dependencies, 2 lost\n",
+      out.str());
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Random sources run plain and with --explain: the reports must be identical,
+// and the verdict must say preserving exactly when nothing is lost.
+TEST(Explain, AgreesWithTheVerdict) {
+  const std::string dir = testing::TempDir();
+  const std::string source = dir + "explain_source";
+  const std::string plain = dir + "explain_plain";
+  const std::string explained = dir + "explain_explained";
+  const char* names[] = {"A", "B", "C", "D", ""};
+  std::mt19937 random(20261215);
+  auto list = [&](int most) {
+    std::string text;
+    const int count = static_cast<int>(random() % most) + 1;
+    for (int i = 0; i < count; ++i) {
+      text += (i ? "," : "") + std::string(names[random() % 5]);
+    }
+    return text;
+  };
+  int lossy = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (int i = static_cast<int>(random() % 4); i >= 0; --i)
+      text += list(3) + "\n";
+    text += "\n";
+    for (int i = static_cast<int>(random() % 5); i >= 0; --i) {
+      text += list(2) + "->" + list(2) + "\n";
+    }
+    std::ofstream(source, std::ios::binary) << text;
+
+    std::ostringstream quiet, told;
+    const char* plainArgs[] = {"fdkeeper", source.c_str(), plain.c_str()};
+    const char* explainArgs[] = {"fdkeeper", "--explain", source.c_str(),
+                                 explained.c_str()};
+    ASSERT_EQ(0, run(3, plainArgs, quiet)) << text;
+    ASSERT_EQ(0, run(4, explainArgs, told)) << text;
+    EXPECT_EQ("", quiet.str()) << text;
+    const std::string report = readFile(plain);
+    EXPECT_EQ(report, readFile(explained)) << text;
+
+    const std::string explanation = told.str();
+    const bool noneLost =
+        explanation.find(" dependencies, 0 lost\n") != std::string::npos;
+    const bool preserving =
+        report.size() >= sizeof kNotPreserving &&
+        report.compare(report.size() - sizeof kNotPreserving,
+                       sizeof kNotPreserving - 1, kNotPreserving) != 0;
+    EXPECT_EQ(preserving, noneLost) << text << explanation;
+    lossy += noneLost ? 0 : 1;
+  }
+  // The random sources must exercise both verdicts.
+  EXPECT_GT(lossy, 30);
+  EXPECT_LT(lossy, 270);
+}
+
+}  // namespace
+}  // namespace fdkeeper
