@@ -99,8 +99,9 @@ class ManPage : public testing::Test {
   // Renders the page as plain ASCII text: no bold or underline, no
   // hyphenation, lines as long as a paragraph.
   static std::string text() {
-    return shell(std::string(GROFF) + " -man -Tascii -P-cbou -rHY=0 -rLL=1000n " +
-                 MAN_PAGE + " 2>/dev/null")
+    return shell(std::string(GROFF) +
+                 " -man -Tascii -P-cbou -rHY=0 -rLL=1000n " + MAN_PAGE +
+                 " 2>/dev/null")
         .out;
   }
 };
@@ -159,7 +160,8 @@ TEST_F(ManPage, CarriesTheProjectVersion) {
   const std::string page = readFile(MAN_PAGE);
   const std::size_t title = page.find("\n.TH ");
   ASSERT_NE(std::string::npos, title);
-  const std::string line = page.substr(title + 1, page.find('\n', title + 1) - title - 1);
+  const std::string line =
+      page.substr(title + 1, page.find('\n', title + 1) - title - 1);
   EXPECT_NE(std::string::npos, line.find("\"fdkeeper " FDKEEPER_VERSION "\""))
       << line << ": update the .TH line when the version changes";
 }
