@@ -225,6 +225,10 @@ TEST_F(Run, ExplainListsLostDependencies) {
   EXPECT_EQ("Can't write output file: /dev/full\n", failed.out);
 }
 
+// Each example has one empty line between its sections and ends with a line
+// feed, so its report is the file itself, an empty line and the verdict. The
+// whole report is compared: the negative verdict ends with the
+// positive one.
 TEST_F(Run, Examples) {
   static const struct {
     const char* file;
@@ -233,16 +237,25 @@ TEST_F(Run, Examples) {
       {"typical.txt", kPreserving},
       {"cycle.txt", kPreserving},
       {"street_city_zip.txt", kNotPreserving},
+      {"lossless_not_preserving.txt", kNotPreserving},
+      {"teach.txt", kNotPreserving},
+      {"ring.txt", kPreserving},
+      {"cust_banker_branch.txt", kPreserving},
   };
   for (const auto& c : cases) {
     const fs::path source = fs::path(EXAMPLES) / c.file;
     const Outcome outcome = runTool({source, dir_ / "report"});
     EXPECT_EQ(0, outcome.status) << c.file;
-    const std::string report = readFile(dir_ / "report");
-    ASSERT_GE(report.size(), c.verdict.size()) << c.file;
-    EXPECT_EQ(c.verdict, report.substr(report.size() - c.verdict.size()))
+    EXPECT_EQ("", outcome.out) << c.file;
+    EXPECT_EQ(readFile(source) + "\n" + c.verdict, readFile(dir_ / "report"))
         << c.file;
   }
+  // Every example is in the table above.
+  std::size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(EXAMPLES)) {
+    files += entry.path().extension() == ".txt";
+  }
+  EXPECT_EQ(std::size(cases), files);
 }
 
 }  // namespace
