@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test clean sanitize fuzz
+.PHONY: all build demo test clean sanitize fuzz lint
 
 all: build
 
@@ -23,7 +23,7 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(LINT_BUILD)
 
 # The tool and every test built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a folder of their own; any finding fails.
@@ -45,3 +45,16 @@ fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DFDKEEPER_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# clang-tidy (checks in .clang-tidy) and cppcheck over every source file of
+# the compile database, then clang-format in check mode; any finding fails.
+# cppcheck's useStlAlgorithm is off: a plain loop over a set reads better here
+# than std::transform with an inserter.
+LINT_BUILD ?= build-lint
+LINT_SOURCES = $(shell find cli depend fuzz tests -name '*.cc' -o -name '*.h')
+
+lint:
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DFDKEEPER_FUZZ=ON
+	run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/(cli|depend|fuzz|tests)/'
+	cppcheck --project=$(LINT_BUILD)/compile_commands.json --std=c++17 --library=googletest --library=posix --enable=warning,style,performance,portability --suppress=missingIncludeSystem --suppress=useStlAlgorithm --inline-suppr --error-exitcode=1 -q -j $(JOBS)
+	clang-format --dry-run -Werror $(LINT_SOURCES)

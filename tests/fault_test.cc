@@ -92,7 +92,8 @@ std::vector<std::string> sourceLines(const std::string& source) {
     std::string line = source.substr(start, end - start);
     if (lf && !line.empty() && line.back() == '\r') line.pop_back();
     if (line.size() > kMaxLine) line.resize(kMaxLine);
-    line = line.substr(0, line.find('\0'));
+    const std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) line.resize(nul);
     lines.push_back(line);
     start = end + 1;
   }
@@ -149,7 +150,7 @@ class Fault : public testing::Test {
 // Sources whose reading is hard work or holds surprises; the report must still
 // be exact where it can be stated, and well formed where it cannot.
 TEST_F(Fault, HardSources) {
-  const std::string tenMegabytes(10 * 1024 * 1024, 'x');
+  const std::string tenMegabytes(std::size_t{10} << 20, 'x');
   const std::string cut = tenMegabytes.substr(0, kMaxLine);
   const std::string binary = randomBytes(2024, 1 << 20);
   const struct {

@@ -189,12 +189,12 @@ bool agrees(std::uint32_t seed, const Input& input) {
   std::vector<AttributeSet> starts(d.begin(), d.end());
   for (const Dependency& dependency : f) starts.push_back(dependency.first);
   for (const AttributeSet& start : starts) {
-    const AttributeSet want = oracle::closure(f, start);
-    const AttributeSet got = closed(f, start);
-    EXPECT_EQ(toString(want), toString(got))
+    const AttributeSet wantClosure = oracle::closure(f, start);
+    const AttributeSet gotClosure = closed(f, start);
+    EXPECT_EQ(toString(wantClosure), toString(gotClosure))
         << "closed(" << toString(start) << ") disagrees with the oracle\n"
         << describe(seed, input);
-    if (want != got) return false;
+    if (wantClosure != gotClosure) return false;
   }
   return true;
 }
