@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all build demo test clean sanitize fuzz lint
+.PHONY: all build demo test clean sanitize fuzz lint bigfile-check
 
 all: build
 
@@ -58,3 +58,8 @@ lint:
 	run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/(cli|depend|fuzz|tests)/'
 	cppcheck --project=$(LINT_BUILD)/compile_commands.json --std=c++17 --library=googletest --library=posix --enable=warning,style,performance,portability --suppress=missingIncludeSystem --suppress=useStlAlgorithm --inline-suppr --error-exitcode=1 -q -j $(JOBS)
 	clang-format --dry-run -Werror $(LINT_SOURCES)
+
+# Sources of 100 and 200 MB: bounded memory and linear time (about a minute
+# and a half; outside make test, as a benchmark).
+bigfile-check: build
+	bench/bigfile_check $(BUILD)/fdkeeper
