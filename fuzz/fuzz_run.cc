@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -31,15 +32,18 @@ void require(bool condition, const char* what) {
   std::abort();
 }
 
-// One folder for the whole fuzzing process, removed by nobody: it holds two
-// small files that every input overwrites.
-const std::string& folder() {
-  static const std::string path = [] {
-    char name[] = "/tmp/fdkeeper_fuzz_run_XXXXXX";
+// One folder for the whole fuzzing process, removed when it exits: it holds
+// two small files that every input overwrites.
+// The name is a plain array: a string would be destroyed before the exit
+// handler that needs it runs.
+std::string folder() {
+  static char name[] = "/tmp/fdkeeper_fuzz_run_XXXXXX";
+  static const bool made = [] {
     if (mkdtemp(name) == nullptr) std::abort();
-    return std::string(name);
+    std::atexit([] { std::filesystem::remove_all(name); });
+    return true;
   }();
-  return path;
+  return made ? name : "";
 }
 
 std::string readFile(const std::string& path) {
