@@ -7,7 +7,8 @@ CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build demo test install package package-check clean
+.PHONY: all build demo test install package package-check clean sanitize fuzz \
+	lint bigfile-check
 
 all: build
 
@@ -40,4 +41,43 @@ package-check: package
 	tests/package_check.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(LINT_BUILD)
+
+# The tool and every test built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a folder of their own; any finding fails.
+SANITIZE_BUILD ?= build-sanitize
+export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
+
+sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFDKEEPER_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# libFuzzer targets (clang) for the line parsers, the line reader and the
+# whole run, each for FUZZ_SECONDS; prints the executions each reached.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DFDKEEPER_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+# clang-tidy (checks in .clang-tidy) and cppcheck over every source file of
+# the compile database, then clang-format in check mode; any finding fails.
+# cppcheck's useStlAlgorithm is off: a plain loop over a set reads better here
+# than std::transform with an inserter.
+LINT_BUILD ?= build-lint
+LINT_SOURCES = $(shell find cli depend fuzz tests -name '*.cc' -o -name '*.h')
+
+lint:
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DFDKEEPER_FUZZ=ON
+	run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/(cli|depend|fuzz|tests)/'
+	cppcheck --project=$(LINT_BUILD)/compile_commands.json --std=c++17 --library=googletest --library=posix --enable=warning,style,performance,portability --suppress=missingIncludeSystem --suppress=useStlAlgorithm --inline-suppr --error-exitcode=1 -q -j $(JOBS)
+	clang-format --dry-run -Werror $(LINT_SOURCES)
+
+# Sources of 100 and 200 MB: bounded memory and linear time (about a minute
+# and a half; outside make test, as a benchmark).
+bigfile-check: build
+	bench/bigfile_check $(BUILD)/fdkeeper

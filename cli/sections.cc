@@ -30,8 +30,12 @@ Sections readSections(LineReader& input, std::FILE* report) {
     writeLine(report, line);
   }
 
-  // However many empty lines stand between the sections, one is written.
-  while (line.empty() && !input.atEnd && !input.failed) readLine(input, line);
+  // The section ended at an empty line. However many empty lines follow it,
+  // they are skipped up to the first line that is not, and one is written.
+  while (!input.atEnd && !input.failed) {
+    readLine(input, line);
+    if (!line.empty()) break;
+  }
   writeLine(report, "");
 
   // The first dependency line is taken whatever it holds; at the end of the

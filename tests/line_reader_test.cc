@@ -11,7 +11,7 @@ namespace {
 
 std::string writeTemp(const std::string& bytes) {
   // ctest runs tests in parallel: one file per test.
-  const std::string path =
+  std::string path =
       testing::TempDir() + "line_reader_" +
       testing::UnitTest::GetInstance()->current_test_info()->name();
   std::ofstream(path, std::ios::binary) << bytes;

@@ -95,7 +95,7 @@ TEST_F(Run, Reports) {
        "A,B\nA,C\n\nB->C\n\n" + kNotPreserving},
       {"CR LF", "A,B\r\nB,C\r\n\r\nA->B\r\nB->C\r\n",
        "A,B\nB,C\n\nA->B\nB->C\n\n" + kPreserving},
-      {"NUL ends a line", std::string("A,B\0junk\nB,C\n\nA->C\0\n", 21),
+      {"NUL ends a line", std::string("A,B\0junk\nB,C\n\nA->C\0\n", 20),
        "A,B\nB,C\n\nA->C\n\n" + kNotPreserving},
       {"over-long component line", overLong + "\nB,C\n\nA->B\n",
        overLong.substr(0, 31999) + "\n\n\n\n" + kPreserving},
@@ -211,6 +211,7 @@ TEST_F(Run, ExplainListsLostDependencies) {
   const fs::path source = fs::path(EXAMPLES) / "street_city_zip.txt";
   const Outcome plain = runTool({source, dir_ / "plain"});
   const Outcome explained = runTool({"--explain", source, dir_ / "explained"});
+  EXPECT_EQ(0, plain.status);
   EXPECT_EQ(0, explained.status);
   EXPECT_EQ(
       "{City, Street} -> {Zip} lost: reach {City, Street}; missing {Zip}\n"

@@ -1,0 +1,138 @@
+// Fuzzes a whole run of the tool on arbitrary source bytes. The report must be
+// the echo that the model of the section walk gives, every echoed line a line
+// of the source, then exactly one verdict line; nothing throws; and the
+// verdict agrees with the literal model and, on small inputs, with the oracle
+// that decides from the definition.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "cli/parse.h"
+#include "cli/run.h"
+#include "cli/verdict.h"
+#include "depend/preserve.h"
+#include "fuzz/source_model.h"
+#include "tests/reference/literal.h"
+#include "tests/reference/oracle.h"
+
+namespace {
+
+void require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "invariant broken: %s\n", what);
+  std::abort();
+}
+
+// One folder for the whole fuzzing process, removed when it exits: it holds
+// two small files that every input overwrites.
+// The name is a plain array: a string would be destroyed before the exit
+// handler that needs it runs.
+std::string folder() {
+  static char name[] = "/tmp/fdkeeper_fuzz_run_XXXXXX";
+  static const bool made = [] {
+    if (mkdtemp(name) == nullptr) std::abort();
+    std::atexit([] { std::filesystem::remove_all(name); });
+    return true;
+  }();
+  return made ? name : "";
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::size_t countNames(const fdkeeper::Decomposition& decomposition,
+                       const fdkeeper::DependencySet& dependencies) {
+  fdkeeper::AttributeSet names;
+  for (const auto& component : decomposition) {
+    names.insert(component.begin(), component.end());
+  }
+  for (const auto& [left, right] : dependencies) {
+    names.insert(left.begin(), left.end());
+    names.insert(right.begin(), right.end());
+  }
+  return names.size();
+}
+
+// The number of taken lines above which an input is passed over: the cost of
+// the decision grows faster than linearly with the number of dependencies
+// and components, and large sets are the benchmark's business, not the
+// fuzzer's, which looks for bytes that break the run.
+constexpr std::size_t kMostLines = 64;
+
+void check(const std::string& source) {
+  using namespace fdkeeper;
+  const model::Walk walk = model::walk(source);
+  if (walk.components.size() > kMostLines ||
+      walk.dependencies.size() > kMostLines) {
+    return;
+  }
+  const std::string sourcePath = folder() + "/source";
+  const std::string reportPath = folder() + "/report";
+  std::ofstream(sourcePath, std::ios::binary | std::ios::trunc) << source;
+
+  const char* argv[] = {"fdkeeper", sourcePath.c_str(), reportPath.c_str()};
+  std::ostringstream out;
+  const int status = run(3, argv, out);
+  require(status == 0, "a readable source gives status 0");
+  require(out.str().empty(), "a report run prints nothing");
+  require(readFile(sourcePath) == source, "the source is left alone");
+
+  const std::string report = readFile(reportPath);
+  require(report.compare(0, walk.echo.size(), walk.echo) == 0,
+          "the echo is the lines the section walk takes");
+  const std::string verdict = report.substr(walk.echo.size());
+  const bool preserving = verdict == std::string(kPreserving) + "\n";
+  require(preserving || verdict == std::string(kNotPreserving) + "\n",
+          "the report ends with exactly one verdict line");
+
+  std::size_t start = 0;
+  for (std::size_t end;
+       (end = walk.echo.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    require(model::isLineOf(walk.echo.substr(start, end - start), source),
+            "every echoed line is a line of the source");
+  }
+
+  Decomposition decomposition;
+  for (const std::string& line : walk.components) {
+    decomposition.insert(readDecomp(line));
+  }
+  DependencySet dependencies;
+  for (const std::string& line : walk.dependencies) {
+    dependencies.insert(readDependency(line));
+  }
+  require(preserve(decomposition, dependencies) == preserving,
+          "the verdict is preserve's answer on the parsed sections");
+  if (decomposition.size() <= 24 && dependencies.size() <= 24) {
+    require(literal::preserve(decomposition, dependencies) == preserving,
+            "the verdict agrees with the literal model");
+  }
+  if (countNames(decomposition, dependencies) <= 10) {
+    require(oracle::preserve(decomposition, dependencies) == preserving,
+            "the verdict agrees with the definition");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  try {
+    check(std::string(reinterpret_cast<const char*>(data), size));
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "the run threw: %s\n", error.what());
+    std::abort();
+  }
+  return 0;
+}
