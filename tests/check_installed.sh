@@ -22,7 +22,7 @@ expected=".$prefix/bin/fdkeeper
 .$prefix/share/man/man1/fdkeeper.1"
 [[ $files == "$expected" ]] || fail "unexpected files: $files"
 
-# "függőségőrző" in ISO 8859-2, then LF; "nem " in front when not preserving.
+# The positive verdict in ISO 8859-2, then LF; "nem " in front when not preserving.
 preserving=66fc6767f573e967f5727af50a
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
