@@ -24,3 +24,9 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Release build, generated inputs, timings against the floor and the literal
+# reference; writes docs/bench.csv, docs/bench.svg and docs/bench-targets.md.
+.PHONY: bench
+bench:
+	bash bench/run.sh
