@@ -1,36 +1,34 @@
 #include "depend/attribute_index.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace fdkeeper {
 
 namespace {
 
-void collect(const AttributeSet& set, std::vector<const Attribute*>& all) {
-  for (const Attribute& name : set) all.push_back(&name);
+using Seen = std::unordered_set<std::string_view>;
+
+void collect(const AttributeSet& set, Seen& seen) {
+  for (const Attribute& name : set) seen.insert(name);
 }
 
-void collect(const DependencySet& dependencies,
-             std::vector<const Attribute*>& all) {
+void collect(const DependencySet& dependencies, Seen& seen) {
   for (const auto& [left, right] : dependencies) {
-    collect(left, all);
-    collect(right, all);
+    collect(left, seen);
+    collect(right, seen);
   }
 }
 
-// Sorting pointers first keeps the copies down to one per distinct name.
-AttributeIndex fromPointers(std::vector<const Attribute*>& all) {
-  const auto less = [](const Attribute* a, const Attribute* b) {
-    return *a < *b;
-  };
-  const auto equal = [](const Attribute* a, const Attribute* b) {
-    return *a == *b;
-  };
-  std::sort(all.begin(), all.end(), less);
-  all.erase(std::unique(all.begin(), all.end(), equal), all.end());
+// Names repeat across many sets; hashing drops the repeats before the sort,
+// which then orders only the distinct names.
+AttributeIndex fromSeen(const Seen& seen) {
+  std::vector<std::string_view> distinct(seen.begin(), seen.end());
+  // string_view compares bytes as unsigned values, as Attribute does.
+  std::sort(distinct.begin(), distinct.end());
   AttributeIndex index;
-  index.names.reserve(all.size());
-  for (const Attribute* name : all) index.names.push_back(*name);
+  index.names.assign(distinct.begin(), distinct.end());
   return index;
 }
 
@@ -38,18 +36,18 @@ AttributeIndex fromPointers(std::vector<const Attribute*>& all) {
 
 AttributeIndex indexAttributes(const DependencySet& dependencies,
                                const Decomposition& components) {
-  std::vector<const Attribute*> all;
-  collect(dependencies, all);
-  for (const AttributeSet& component : components) collect(component, all);
-  return fromPointers(all);
+  Seen seen;
+  collect(dependencies, seen);
+  for (const AttributeSet& component : components) collect(component, seen);
+  return fromSeen(seen);
 }
 
 AttributeIndex indexAttributes(const DependencySet& dependencies,
                                const AttributeSet& start) {
-  std::vector<const Attribute*> all;
-  collect(dependencies, all);
-  collect(start, all);
-  return fromPointers(all);
+  Seen seen;
+  collect(dependencies, seen);
+  collect(start, seen);
+  return fromSeen(seen);
 }
 
 int numberOf(const AttributeIndex& index, const Attribute& name) {
@@ -59,24 +57,20 @@ int numberOf(const AttributeIndex& index, const Attribute& name) {
   return static_cast<int>(at - index.names.begin());
 }
 
-Bits noBits(const AttributeIndex& index) {
-  return Bits(wordsFor(index.names.size()), 0);
-}
-
-Bits toBits(const AttributeIndex& index, const AttributeSet& set) {
-  Bits bits = noBits(index);
+void appendNumbers(const AttributeIndex& index, const AttributeSet& set,
+                   std::vector<int>& numbers) {
   // The set ascends like the index, so each search starts past the last hit.
   auto from = index.names.begin();
   for (const Attribute& name : set) {
     from = std::lower_bound(from, index.names.end(), name);
-    setBit(bits, static_cast<int>(from - index.names.begin()));
+    numbers.push_back(static_cast<int>(from - index.names.begin()));
   }
-  return bits;
 }
 
-AttributeSet toSet(const AttributeIndex& index, const Bits& bits) {
+AttributeSet namesOf(const AttributeIndex& index,
+                     const std::vector<int>& numbers) {
   AttributeSet set;
-  forEachBit(bits, [&](int n) { set.insert(set.end(), index.names[n]); });
+  for (int n : numbers) set.insert(set.end(), index.names[n]);
   return set;
 }
 

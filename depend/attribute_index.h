@@ -1,10 +1,9 @@
 // Numbers the attribute names of one problem in their byte order, once, so
-// that the engine can hold attribute sets as bit vectors (depend/bits.h).
+// that the engine works on small integers instead of strings.
 #pragma once
 
 #include <vector>
 
-#include "depend/bits.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -25,13 +24,13 @@ AttributeIndex indexAttributes(const DependencySet& dependencies,
 // Returns the number of name, or -1 when the index does not hold it.
 int numberOf(const AttributeIndex& index, const Attribute& name);
 
-// Returns a bit vector with no bit set, long enough for every indexed name.
-Bits noBits(const AttributeIndex& index);
+// Appends the numbers of the names of set, ascending, to numbers; the index
+// must hold every name.
+void appendNumbers(const AttributeIndex& index, const AttributeSet& set,
+                   std::vector<int>& numbers);
 
-// Returns the bits of the names of set; the index must hold every one.
-Bits toBits(const AttributeIndex& index, const AttributeSet& set);
-
-// Returns the names whose bits are set.
-AttributeSet toSet(const AttributeIndex& index, const Bits& bits);
+// Returns the names of the numbers, which must ascend.
+AttributeSet namesOf(const AttributeIndex& index,
+                     const std::vector<int>& numbers);
 
 }  // namespace fdkeeper

@@ -1,5 +1,8 @@
 #include "depend/closure.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "depend/attribute_index.h"
 #include "depend/dependency_table.h"
 
@@ -11,10 +14,13 @@ AttributeSet closed(const DependencySet& dependencies,
                     const AttributeSet& start) {
   const AttributeIndex index = indexAttributes(dependencies, start);
   const DependencyTable table = tabulate(index, dependencies);
+  std::vector<int> numbers;
+  appendNumbers(index, start, numbers);
   ClosureScratch scratch;
-  Bits reach = toBits(index, start);
-  close(table, scratch, reach, nullptr);
-  return toSet(index, reach);
+  close(table, scratch, numbers, nullptr);
+  std::vector<int> result = scratch.reached;
+  std::sort(result.begin(), result.end());
+  return namesOf(index, result);
 }
 
 }  // namespace fdkeeper

@@ -4,20 +4,6 @@
 
 namespace fdkeeper {
 
-namespace {
-
-void appendNumbers(const AttributeIndex& index, const AttributeSet& set,
-                   std::vector<int>& numbers) {
-  // The set ascends like the index, so each search starts past the last hit.
-  auto from = index.names.begin();
-  for (const Attribute& name : set) {
-    from = std::lower_bound(from, index.names.end(), name);
-    numbers.push_back(static_cast<int>(from - index.names.begin()));
-  }
-}
-
-}  // namespace
-
 DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies) {
   DependencyTable table;
@@ -35,7 +21,7 @@ DependencyTable tabulate(const AttributeIndex& index,
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
   table.rightBegin.push_back(static_cast<int>(table.rights.size()));
 
-  // Counting sort of (attribute, dependency) by attribute.
+  // Counting sort of the (attribute, dependency) pairs by attribute.
   const std::size_t attributes = index.names.size();
   table.userBegin.assign(attributes + 1, 0);
   for (int a : table.lefts) ++table.userBegin[a + 1];
@@ -52,43 +38,51 @@ DependencyTable tabulate(const AttributeIndex& index,
   return table;
 }
 
-void close(const DependencyTable& table, ClosureScratch& scratch, Bits& reach,
-           const Bits* goal) {
-  int goalMissing = 0;
-  if (goal != nullptr) {
-    for (std::size_t w = 0; w < reach.size(); ++w) {
-      goalMissing += __builtin_popcountll((*goal)[w] & ~reach[w]);
-    }
-    if (goalMissing == 0) return;
-  }
+void close(const DependencyTable& table, ClosureScratch& scratch,
+           const std::vector<int>& start, const std::vector<int>* goal) {
+  const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
-  if (scratch.stamp.size() != dependencies) {
+  if (scratch.reachedStamp.size() != attributes ||
+      scratch.countStamp.size() != dependencies) {
+    scratch.reachedStamp.assign(attributes, 0);
+    scratch.goalStamp.assign(attributes, 0);
+    scratch.countStamp.assign(dependencies, 0);
     scratch.missing.assign(dependencies, 0);
-    scratch.stamp.assign(dependencies, 0);
     scratch.epoch = 0;
   }
   if (++scratch.epoch == 0) {
-    std::fill(scratch.stamp.begin(), scratch.stamp.end(), 0u);
+    std::fill(scratch.reachedStamp.begin(), scratch.reachedStamp.end(), 0u);
+    std::fill(scratch.goalStamp.begin(), scratch.goalStamp.end(), 0u);
+    std::fill(scratch.countStamp.begin(), scratch.countStamp.end(), 0u);
     scratch.epoch = 1;
   }
-  std::vector<int>& queue = scratch.queue;
+  const unsigned epoch = scratch.epoch;
+  std::vector<int>& queue = scratch.reached;
   queue.clear();
-  forEachBit(reach, [&](int a) { queue.push_back(a); });
 
-  // Returns true when the goal has been reached.
+  int goalMissing = 0;
+  if (goal != nullptr) {
+    for (int a : *goal) scratch.goalStamp[a] = epoch;
+    goalMissing = static_cast<int>(goal->size());
+  }
+  // Returns true when the goal has just been reached.
+  const auto reach = [&](int a) {
+    if (scratch.reachedStamp[a] == epoch) return false;
+    scratch.reachedStamp[a] = epoch;
+    queue.push_back(a);
+    return scratch.goalStamp[a] == epoch && --goalMissing == 0;
+  };
   const auto apply = [&](int d) {
     for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
-      const int b = table.rights[i];
-      if (hasBit(reach, b)) continue;
-      setBit(reach, b);
-      queue.push_back(b);
-      if (goal != nullptr && hasBit(*goal, b) && --goalMissing == 0) {
-        return true;
-      }
+      if (reach(table.rights[i])) return true;
     }
     return false;
   };
 
+  for (int a : start) {
+    if (reach(a)) return;
+  }
+  if (goal != nullptr && goalMissing == 0) return;  // an empty goal
   for (int d : table.unconditional) {
     if (apply(d)) return;
   }
@@ -96,8 +90,8 @@ void close(const DependencyTable& table, ClosureScratch& scratch, Bits& reach,
     const int a = queue[next];
     for (int i = table.userBegin[a]; i < table.userBegin[a + 1]; ++i) {
       const int d = table.users[i];
-      if (scratch.stamp[d] != scratch.epoch) {
-        scratch.stamp[d] = scratch.epoch;
+      if (scratch.countStamp[d] != epoch) {
+        scratch.countStamp[d] = epoch;
         scratch.missing[d] = table.leftBegin[d + 1] - table.leftBegin[d];
       }
       if (--scratch.missing[d] == 0 && apply(d)) return;

@@ -6,15 +6,14 @@
 #include <vector>
 
 #include "depend/attribute_index.h"
-#include "depend/bits.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
 
 // Dependency d (in set order) has the left side lefts[leftBegin[d] ..
 // leftBegin[d + 1]) and the right side rights[rightBegin[d] ..
-// rightBegin[d + 1]); attribute a is on the left side of the dependencies
-// users[userBegin[a] .. userBegin[a + 1]).
+// rightBegin[d + 1]), both ascending; attribute a is on the left side of the
+// dependencies users[userBegin[a] .. userBegin[a + 1]).
 struct DependencyTable {
   std::vector<int> leftBegin, lefts;
   std::vector<int> rightBegin, rights;
@@ -27,20 +26,27 @@ DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies);
 
 // Working memory of closures over one table, kept between calls so that a
-// closure touches only the dependencies its reach meets. A counter is valid
-// only when its stamp equals the epoch of the running closure.
+// closure costs only what it touches. An entry of a stamped array counts
+// only when its stamp equals the epoch of the latest closure.
 struct ClosureScratch {
-  std::vector<int> missing;  // left-side names not yet in the reach
-  std::vector<unsigned> stamp;
   unsigned epoch = 0;
-  std::vector<int> queue;
+  std::vector<unsigned> reachedStamp;  // per attribute: in the closure
+  std::vector<unsigned> goalStamp;     // per attribute: in the goal
+  std::vector<unsigned> countStamp;    // per dependency: missing is valid
+  std::vector<int> missing;            // left-side names not yet reached
+  std::vector<int> reached;            // the closure, in the order reached
 };
 
-// Grows reach to its closure under the table: a dependency applies once the
-// reach holds its whole left side, an empty left side at once. With a goal,
-// stops as soon as the reach holds all of goal, since a caller that wants
-// only the closure's part inside goal learns nothing more after that.
-void close(const DependencyTable& table, ClosureScratch& scratch, Bits& reach,
-           const Bits* goal);
+// Computes the closure of start under the table into scratch: a dependency
+// applies once its whole left side is reached, an empty left side at once.
+// With a goal, stops as soon as every name of it is reached, since a caller
+// that wants only the closure's part inside the goal learns nothing more.
+void close(const DependencyTable& table, ClosureScratch& scratch,
+           const std::vector<int>& start, const std::vector<int>* goal);
+
+// Returns true when the latest closure in scratch holds attribute a.
+inline bool reached(const ClosureScratch& scratch, int a) {
+  return scratch.reachedStamp[a] == scratch.epoch;
+}
 
 }  // namespace fdkeeper

@@ -1,5 +1,6 @@
 #include "depend/preserve.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -12,12 +13,12 @@ namespace fdkeeper {
 
 namespace {
 
-// The reach of X is the least superset of X that every component R leaves
-// unchanged, R adding closure(reach & R) & R. Growing it from X in any order
-// ends at that same set, so the engine revisits a component only when its
-// part of the reach has grown, and remembers each component's answer.
+// The reach of X is the least superset of X that no component R grows any
+// more, R adding closure(reach & R) & R. Growing it from X in any order ends
+// at that same set, so the engine revisits a component only when its part of
+// the reach has grown, and remembers each component's answers.
 
-struct MemoKeyHash {
+struct WordsHash {
   std::size_t operator()(const Bits& key) const {
     std::uint64_t h = 0x9E3779B97F4A7C15u;
     for (std::uint64_t word : key) {
@@ -29,135 +30,205 @@ struct MemoKeyHash {
   }
 };
 
+// Bounds the memory of the memo: past this many answers it starts afresh.
+constexpr std::size_t kMemoLimit = std::size_t{1} << 18;
+constexpr std::size_t kSingleBudgetWords = std::size_t{1} << 21;  // 16 MB
+
 // Everything built once per call and shared by the dependencies it examines.
+// Sets of attributes are lists of numbers with stamps for membership, so
+// that examining a dependency costs what it touches, not the attribute count.
 struct Engine {
   AttributeIndex index;
   DependencyTable table;
   ClosureScratch scratch;
-  std::vector<Bits> components;
-  // Component c holds attribute a when c is in
-  // holders[holderBegin[a] .. holderBegin[a + 1]).
+  // The names of each component, ascending. Component c holds attribute a
+  // when c is in holders[holderBegin[a] .. holderBegin[a + 1]).
+  std::vector<std::vector<int>> members;
   std::vector<int> holderBegin, holders;
-  // What every component adds to any reach: the closure of the empty set
-  // inside the components, nonempty only with dependencies of empty left side.
-  Bits fromNothing;
-  // Key: the reach inside a component, then the component's position; value:
-  // the part inside that component of the closure of the key.
-  std::unordered_map<Bits, Bits, MemoKeyHash> memo;
-  Bits key, closure;
+  // What the components add to any reach: the closure of the empty set inside
+  // them, nonempty only with dependencies of empty left side.
+  std::vector<int> fromNothing;
+  // Key: the reach inside a component, one bit per member, then the
+  // component's position. Value: the closure of that inside the component.
+  std::unordered_map<Bits, Bits, WordsHash> memo;
+  Bits key;
+  std::vector<int> start;
+  // The closure of each single attribute, one bit per attribute, made on
+  // first need while the budget lasts. Their union over a start lies within
+  // the closure of the start, so when it covers a component that closure
+  // need not run; on dense dependency sets it nearly always does.
+  // They pay off only where closures are many, so they wait until as many
+  // closures have run as there are attributes.
+  std::vector<Bits> single;
+  std::size_t singleBudget = kSingleBudgetWords;
+  std::size_t closuresRun = 0;
+  Bits lower;
+
+  // The dependency being examined: its reach, its right side, and the
+  // components whose part of the reach has grown since their last visit.
+  unsigned epoch = 0;
+  std::vector<unsigned> reachStamp, rightStamp;
+  std::vector<int> reach;
+  int rightMissing = 0;
   std::vector<int> pending;
   std::vector<char> queued;
 };
 
-void build(Engine& engine, const Decomposition& decomposition,
+void build(Engine& e, const Decomposition& decomposition,
            const DependencySet& dependencies) {
-  engine.index = indexAttributes(dependencies, decomposition);
-  engine.table = tabulate(engine.index, dependencies);
-  const std::size_t attributes = engine.index.names.size();
-  engine.holderBegin.assign(attributes + 1, 0);
+  e.index = indexAttributes(dependencies, decomposition);
+  e.table = tabulate(e.index, dependencies);
+  const std::size_t attributes = e.index.names.size();
+  e.holderBegin.assign(attributes + 1, 0);
   for (const AttributeSet& component : decomposition) {
-    engine.components.push_back(toBits(engine.index, component));
-    forEachBit(engine.components.back(),
-               [&](int a) { ++engine.holderBegin[a + 1]; });
+    e.members.emplace_back();
+    appendNumbers(e.index, component, e.members.back());
+    for (int a : e.members.back()) ++e.holderBegin[a + 1];
   }
   for (std::size_t a = 0; a < attributes; ++a) {
-    engine.holderBegin[a + 1] += engine.holderBegin[a];
+    e.holderBegin[a + 1] += e.holderBegin[a];
   }
-  engine.holders.resize(engine.holderBegin.back());
-  std::vector<int> next(engine.holderBegin.begin(),
-                        engine.holderBegin.end() - 1);
-  for (std::size_t c = 0; c < engine.components.size(); ++c) {
-    forEachBit(engine.components[c],
-               [&](int a) { engine.holders[next[a]++] = static_cast<int>(c); });
+  e.holders.resize(e.holderBegin.back());
+  std::vector<int> next(e.holderBegin.begin(), e.holderBegin.end() - 1);
+  for (std::size_t c = 0; c < e.members.size(); ++c) {
+    for (int a : e.members[c]) e.holders[next[a]++] = static_cast<int>(c);
   }
 
-  Bits covered = noBits(engine.index);
-  for (const Bits& component : engine.components) {
-    for (std::size_t w = 0; w < covered.size(); ++w) covered[w] |= component[w];
+  close(e.table, e.scratch, {}, nullptr);
+  for (int a : e.scratch.reached) {
+    if (e.holderBegin[a] < e.holderBegin[a + 1]) e.fromNothing.push_back(a);
   }
-  engine.fromNothing = noBits(engine.index);
-  close(engine.table, engine.scratch, engine.fromNothing, nullptr);
-  for (std::size_t w = 0; w < covered.size(); ++w) {
-    engine.fromNothing[w] &= covered[w];
-  }
-  engine.queued.assign(engine.components.size(), 0);
-  engine.key.reserve(covered.size() + 1);
+  e.reachStamp.assign(attributes, 0);
+  e.rightStamp.assign(attributes, 0);
+  e.queued.assign(e.members.size(), 0);
+  e.single.resize(attributes);
 }
 
-void enqueueHolders(Engine& engine, int a) {
-  for (int i = engine.holderBegin[a]; i < engine.holderBegin[a + 1]; ++i) {
-    const int c = engine.holders[i];
-    if (!engine.queued[c]) {
-      engine.queued[c] = 1;
-      engine.pending.push_back(c);
+bool inReach(const Engine& e, int a) { return e.reachStamp[a] == e.epoch; }
+
+void addToReach(Engine& e, int a) {
+  if (inReach(e, a)) return;
+  e.reachStamp[a] = e.epoch;
+  e.reach.push_back(a);
+  if (e.rightStamp[a] == e.epoch) --e.rightMissing;
+  for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+    const int c = e.holders[i];
+    if (!e.queued[c]) {
+      e.queued[c] = 1;
+      e.pending.push_back(c);
     }
   }
 }
 
-// Returns closure(reach & component) & component, from the memo when it has
-// been asked before.
-const Bits& insideClosure(Engine& engine, const Bits& reach, int c) {
-  const Bits& component = engine.components[c];
-  engine.key.resize(reach.size());
-  for (std::size_t w = 0; w < reach.size(); ++w) {
-    engine.key[w] = reach[w] & component[w];
+// Returns true when the closures of the single attributes of e.start
+// together hold every member, which proves that the closure of e.start does.
+bool coveredBySingles(Engine& e, const std::vector<int>& members) {
+  const std::size_t words = wordsFor(e.index.names.size());
+  if (e.start.empty() || e.closuresRun < e.index.names.size()) return false;
+  e.lower.assign(words, 0);
+  for (int a : e.start) {
+    Bits& closure = e.single[a];
+    if (closure.empty()) {
+      if (e.singleBudget < words) return false;
+      e.singleBudget -= words;
+      close(e.table, e.scratch, {a}, nullptr);
+      closure.assign(words, 0);
+      for (int b : e.scratch.reached) setBit(closure, b);
+    }
+    for (std::size_t w = 0; w < words; ++w) e.lower[w] |= closure[w];
   }
-  engine.key.push_back(static_cast<std::uint64_t>(c));
-  const auto found = engine.memo.find(engine.key);
-  if (found != engine.memo.end()) return found->second;
-  engine.closure.assign(engine.key.begin(), engine.key.end() - 1);
-  close(engine.table, engine.scratch, engine.closure, &component);
-  for (std::size_t w = 0; w < reach.size(); ++w) {
-    engine.closure[w] &= component[w];
+  for (int a : members) {
+    if (!hasBit(e.lower, a)) return false;
   }
-  return engine.memo.emplace(engine.key, engine.closure).first->second;
+  return true;
 }
 
-// Returns true when some single component holds both sides: the closure of
-// the left side then reaches the right side inside that component at once.
-bool insideOneComponent(const Engine& engine, const Bits& both, int some) {
-  for (int i = engine.holderBegin[some]; i < engine.holderBegin[some + 1];
-       ++i) {
-    if (within(both, engine.components[engine.holders[i]])) return true;
+// Returns closure(reach & component) & component, one bit per member, from
+// the memo when it has been asked before.
+const Bits& insideClosure(Engine& e, int c) {
+  const std::vector<int>& members = e.members[c];
+  e.key.assign(wordsFor(members.size()), 0);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (inReach(e, members[i])) setBit(e.key, static_cast<int>(i));
+  }
+  e.key.push_back(static_cast<std::uint64_t>(c));
+  const auto found = e.memo.find(e.key);
+  if (found != e.memo.end()) return found->second;
+  if (e.memo.size() >= kMemoLimit) e.memo.clear();
+
+  e.start.clear();
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (hasBit(e.key, static_cast<int>(i))) e.start.push_back(members[i]);
+  }
+  Bits inside(wordsFor(members.size()), 0);
+  if (coveredBySingles(e, members)) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      setBit(inside, static_cast<int>(i));
+    }
+  } else {
+    ++e.closuresRun;
+    close(e.table, e.scratch, e.start, &members);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (reached(e.scratch, members[i])) setBit(inside, static_cast<int>(i));
+    }
+  }
+  return e.memo.emplace(e.key, std::move(inside)).first->second;
+}
+
+// Returns true when some single component holds both sides of dependency d:
+// the closure of the left side then reaches the right side inside it.
+bool insideOneComponent(const Engine& e, int d) {
+  const DependencyTable& t = e.table;
+  const int some = t.rights[t.rightBegin[d]];
+  for (int i = e.holderBegin[some]; i < e.holderBegin[some + 1]; ++i) {
+    const std::vector<int>& members = e.members[e.holders[i]];
+    const auto holds = [&](int a) {
+      return std::binary_search(members.begin(), members.end(), a);
+    };
+    bool all = true;
+    for (int j = t.leftBegin[d]; all && j < t.leftBegin[d + 1]; ++j) {
+      all = holds(t.lefts[j]);
+    }
+    for (int j = t.rightBegin[d]; all && j < t.rightBegin[d + 1]; ++j) {
+      all = holds(t.rights[j]);
+    }
+    if (all) return true;
   }
   return false;
 }
 
-// Grows reach from the left side until it holds right or, when it never
-// does, to its final value. Returns true when it holds right.
-bool reaches(Engine& engine, Bits& reach, const Bits& right) {
-  if (within(right, reach)) return true;
-  Bits both = reach;
-  int someRight = -1;
-  for (std::size_t w = 0; w < both.size(); ++w) {
-    both[w] |= right[w];
-    if (someRight < 0 && right[w] != 0) {
-      someRight = static_cast<int>(w * 64) + __builtin_ctzll(right[w]);
+// Grows the reach of dependency d from its left side until it holds the
+// right side or, when it never does, to its final value. Returns true when it
+// holds the right side.
+bool reaches(Engine& e, int d) {
+  if (++e.epoch == 0) {
+    std::fill(e.reachStamp.begin(), e.reachStamp.end(), 0u);
+    std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
+    e.epoch = 1;
+  }
+  const DependencyTable& t = e.table;
+  e.reach.clear();
+  e.rightMissing = t.rightBegin[d + 1] - t.rightBegin[d];
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    e.rightStamp[t.rights[i]] = e.epoch;
+  }
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    addToReach(e, t.lefts[i]);
+  }
+  if (e.rightMissing > 0 && insideOneComponent(e, d)) e.rightMissing = 0;
+  if (e.rightMissing > 0) {
+    for (int a : e.fromNothing) addToReach(e, a);
+    while (!e.pending.empty() && e.rightMissing > 0) {
+      const int c = e.pending.back();
+      e.pending.pop_back();
+      e.queued[c] = 0;
+      const Bits& inside = insideClosure(e, c);
+      forEachBit(inside, [&](int i) { addToReach(e, e.members[c][i]); });
     }
   }
-  if (insideOneComponent(engine, both, someRight)) return true;
-
-  for (std::size_t w = 0; w < reach.size(); ++w) {
-    reach[w] |= engine.fromNothing[w];
-  }
-  forEachBit(reach, [&](int a) { enqueueHolders(engine, a); });
-  bool done = within(right, reach);
-  while (!engine.pending.empty() && !done) {
-    const int c = engine.pending.back();
-    engine.pending.pop_back();
-    engine.queued[c] = 0;
-    const Bits& inside = insideClosure(engine, reach, c);
-    for (std::size_t w = 0; w < reach.size(); ++w) {
-      const std::uint64_t fresh = inside[w] & ~reach[w];
-      if (fresh == 0) continue;
-      reach[w] |= fresh;
-      forEachBitOfWord(fresh, w, [&](int a) { enqueueHolders(engine, a); });
-    }
-    done = within(right, reach);
-  }
-  for (int c : engine.pending) engine.queued[c] = 0;
-  engine.pending.clear();
-  return done;
+  for (int c : e.pending) e.queued[c] = 0;
+  e.pending.clear();
+  return e.rightMissing == 0;
 }
 
 }  // namespace
@@ -169,21 +240,13 @@ std::vector<Loss> lostDependencies(const Decomposition& decomposition,
   if (dependencies.empty()) return losses;
   Engine engine;
   build(engine, decomposition, dependencies);
-  const DependencyTable& table = engine.table;
   int d = 0;
   for (const Dependency& dependency : dependencies) {
-    Bits reach = noBits(engine.index);
-    Bits right = reach;
-    for (int i = table.leftBegin[d]; i < table.leftBegin[d + 1]; ++i) {
-      setBit(reach, table.lefts[i]);
+    if (!reaches(engine, d++)) {
+      std::sort(engine.reach.begin(), engine.reach.end());
+      losses.push_back({dependency, namesOf(engine.index, engine.reach)});
+      if (firstOnly) break;
     }
-    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
-      setBit(right, table.rights[i]);
-    }
-    ++d;
-    if (reaches(engine, reach, right)) continue;
-    losses.push_back({dependency, toSet(engine.index, reach)});
-    if (firstOnly) break;
   }
   return losses;
 }
