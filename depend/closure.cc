@@ -17,7 +17,7 @@ AttributeSet closed(const DependencySet& dependencies,
   std::vector<int> numbers;
   appendNumbers(index, start, numbers);
   ClosureScratch scratch;
-  close(table, scratch, numbers, nullptr);
+  computeClosure(table, scratch, numbers, nullptr);
   std::vector<int> result = scratch.reached;
   std::sort(result.begin(), result.end());
   return namesOf(index, result);

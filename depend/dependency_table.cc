@@ -38,8 +38,9 @@ DependencyTable tabulate(const AttributeIndex& index,
   return table;
 }
 
-void close(const DependencyTable& table, ClosureScratch& scratch,
-           const std::vector<int>& start, const std::vector<int>* goal) {
+void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
+                    const std::vector<int>& start,
+                    const std::vector<int>* goal) {
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||

@@ -41,8 +41,9 @@ struct ClosureScratch {
 // applies once its whole left side is reached, an empty left side at once.
 // With a goal, stops as soon as every name of it is reached, since a caller
 // that wants only the closure's part inside the goal learns nothing more.
-void close(const DependencyTable& table, ClosureScratch& scratch,
-           const std::vector<int>& start, const std::vector<int>* goal);
+void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
+                    const std::vector<int>& start,
+                    const std::vector<int>* goal);
 
 // Returns true when the latest closure in scratch holds attribute a.
 inline bool reached(const ClosureScratch& scratch, int a) {

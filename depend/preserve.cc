@@ -94,7 +94,7 @@ void build(Engine& e, const Decomposition& decomposition,
     for (int a : e.members[c]) e.holders[next[a]++] = static_cast<int>(c);
   }
 
-  close(e.table, e.scratch, {}, nullptr);
+  computeClosure(e.table, e.scratch, {}, nullptr);
   for (int a : e.scratch.reached) {
     if (e.holderBegin[a] < e.holderBegin[a + 1]) e.fromNothing.push_back(a);
   }
@@ -131,7 +131,7 @@ bool coveredBySingles(Engine& e, const std::vector<int>& members) {
     if (closure.empty()) {
       if (e.singleBudget < words) return false;
       e.singleBudget -= words;
-      close(e.table, e.scratch, {a}, nullptr);
+      computeClosure(e.table, e.scratch, {a}, nullptr);
       closure.assign(words, 0);
       for (int b : e.scratch.reached) setBit(closure, b);
     }
@@ -167,7 +167,7 @@ const Bits& insideClosure(Engine& e, int c) {
     }
   } else {
     ++e.closuresRun;
-    close(e.table, e.scratch, e.start, &members);
+    computeClosure(e.table, e.scratch, e.start, &members);
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (reached(e.scratch, members[i])) setBit(inside, static_cast<int>(i));
     }
