@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 BUILD=${BUILD:-build-bench}
 SEED=${SEED:-1}
-RUNS=${RUNS:-7}
+RUNS=${RUNS:-15}
 LITERAL_LIMIT=60   # seconds; larger sizes are not tried once one is slow
 TARGET_LIMIT=300   # the two sizes the speed-up target is measured on
 
@@ -140,7 +140,7 @@ set multiplot layout 2,2 title "fdkeeper: median whole-process time against N (m
 set logscale xy
 set xlabel "N (dependencies or links)"
 set ylabel "seconds"
-set key top left
+set key bottom right
 set grid
 do for [kind in "local chain wide mined"] {
   set title kind
@@ -150,4 +150,4 @@ do for [kind in "local chain wide mined"] {
 }
 unset multiplot
 PLOT
-echo "Wrote $csv, docs/bench.svg and docs/bench-targets.md"
+echo "Wrote $csv, docs/bench.svg and docs/bench-targets.md in ${SECONDS} s"
