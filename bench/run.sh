@@ -140,7 +140,8 @@ set multiplot layout 2,2 title "fdkeeper: median whole-process time against N (m
 set logscale xy
 set xlabel "N (dependencies or links)"
 set ylabel "seconds"
-set key bottom right
+set key top right
+set yrange [0.001:1000]
 set grid
 do for [kind in "local chain wide mined"] {
   set title kind

@@ -54,10 +54,10 @@ struct Engine {
   Bits key;
   std::vector<int> start;
   // The closure of each single attribute, one bit per attribute, made on
-  // first need while the budget lasts. Their union over a start lies within
+  // first need within a memory budget. Their union over a start lies within
   // the closure of the start, so when it covers a component that closure
-  // need not run; on dense dependency sets it nearly always does.
-  // They pay off only where closures are many, so they wait until as many
+  // need not run; on dense dependency sets it nearly always does. They pay
+  // off only where closures are many, so none is made before as many
   // closures have run as there are attributes.
   std::vector<Bits> single;
   std::size_t singleBudget = kSingleBudgetWords;
@@ -176,7 +176,8 @@ const Bits& insideClosure(Engine& e, int c) {
 }
 
 // Returns true when some single component holds both sides of dependency d:
-// the closure of the left side then reaches the right side inside it.
+// the closure of the left side, which d itself extends by the right side,
+// then reaches the right side inside that component.
 bool insideOneComponent(const Engine& e, int d) {
   const DependencyTable& t = e.table;
   const int some = t.rights[t.rightBegin[d]];
