@@ -44,17 +44,16 @@ void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||
-      scratch.countStamp.size() != dependencies) {
+      scratch.counts.size() != dependencies) {
     scratch.reachedStamp.assign(attributes, 0);
     scratch.goalStamp.assign(attributes, 0);
-    scratch.countStamp.assign(dependencies, 0);
-    scratch.missing.assign(dependencies, 0);
+    scratch.counts.assign(dependencies, {0, 0});
     scratch.epoch = 0;
   }
   if (++scratch.epoch == 0) {
     std::fill(scratch.reachedStamp.begin(), scratch.reachedStamp.end(), 0u);
     std::fill(scratch.goalStamp.begin(), scratch.goalStamp.end(), 0u);
-    std::fill(scratch.countStamp.begin(), scratch.countStamp.end(), 0u);
+    scratch.counts.assign(dependencies, {0, 0});
     scratch.epoch = 1;
   }
   const unsigned epoch = scratch.epoch;
@@ -91,11 +90,12 @@ void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
     const int a = queue[next];
     for (int i = table.userBegin[a]; i < table.userBegin[a + 1]; ++i) {
       const int d = table.users[i];
-      if (scratch.countStamp[d] != epoch) {
-        scratch.countStamp[d] = epoch;
-        scratch.missing[d] = table.leftBegin[d + 1] - table.leftBegin[d];
+      ClosureScratch::Count& count = scratch.counts[d];
+      if (count.stamp != epoch) {
+        count.stamp = epoch;
+        count.missing = table.leftBegin[d + 1] - table.leftBegin[d];
       }
-      if (--scratch.missing[d] == 0 && apply(d)) return;
+      if (--count.missing == 0 && apply(d)) return;
     }
   }
 }

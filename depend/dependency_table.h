@@ -32,9 +32,14 @@ struct ClosureScratch {
   unsigned epoch = 0;
   std::vector<unsigned> reachedStamp;  // per attribute: in the closure
   std::vector<unsigned> goalStamp;     // per attribute: in the goal
-  std::vector<unsigned> countStamp;    // per dependency: missing is valid
-  std::vector<int> missing;            // left-side names not yet reached
-  std::vector<int> reached;            // the closure, in the order reached
+  // Per dependency, side by side so that one cache line serves both: the
+  // left-side names not yet reached, valid when its stamp is the epoch.
+  struct Count {
+    unsigned stamp;
+    int missing;
+  };
+  std::vector<Count> counts;
+  std::vector<int> reached;  // the closure, in the order reached
 };
 
 // Computes the closure of start under the table into scratch: a dependency

@@ -66,11 +66,13 @@ struct Engine {
 
   // The dependency being examined: its reach, its right side, and the
   // components whose part of the reach has grown since their last visit.
+  // Those that hold a name of the right side wait in pendingFirst and are
+  // visited before the others, since only they can end the test early.
   unsigned epoch = 0;
-  std::vector<unsigned> reachStamp, rightStamp;
+  std::vector<unsigned> reachStamp, rightStamp, holdsRightStamp;
   std::vector<int> reach;
   int rightMissing = 0;
-  std::vector<int> pending;
+  std::vector<int> pending, pendingFirst;
   std::vector<char> queued;
 };
 
@@ -101,6 +103,7 @@ void build(Engine& e, const Decomposition& decomposition,
   e.reachStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
   e.queued.assign(e.members.size(), 0);
+  e.holdsRightStamp.assign(e.members.size(), 0);
   e.single.resize(attributes);
 }
 
@@ -115,7 +118,8 @@ void addToReach(Engine& e, int a) {
     const int c = e.holders[i];
     if (!e.queued[c]) {
       e.queued[c] = 1;
-      e.pending.push_back(c);
+      (e.holdsRightStamp[c] == e.epoch ? e.pendingFirst : e.pending)
+          .push_back(c);
     }
   }
 }
@@ -205,13 +209,18 @@ bool reaches(Engine& e, int d) {
   if (++e.epoch == 0) {
     std::fill(e.reachStamp.begin(), e.reachStamp.end(), 0u);
     std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
+    std::fill(e.holdsRightStamp.begin(), e.holdsRightStamp.end(), 0u);
     e.epoch = 1;
   }
   const DependencyTable& t = e.table;
   e.reach.clear();
   e.rightMissing = t.rightBegin[d + 1] - t.rightBegin[d];
   for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-    e.rightStamp[t.rights[i]] = e.epoch;
+    const int a = t.rights[i];
+    e.rightStamp[a] = e.epoch;
+    for (int j = e.holderBegin[a]; j < e.holderBegin[a + 1]; ++j) {
+      e.holdsRightStamp[e.holders[j]] = e.epoch;
+    }
   }
   for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
     addToReach(e, t.lefts[i]);
@@ -219,16 +228,21 @@ bool reaches(Engine& e, int d) {
   if (e.rightMissing > 0 && insideOneComponent(e, d)) e.rightMissing = 0;
   if (e.rightMissing > 0) {
     for (int a : e.fromNothing) addToReach(e, a);
-    while (!e.pending.empty() && e.rightMissing > 0) {
-      const int c = e.pending.back();
-      e.pending.pop_back();
+    while (e.rightMissing > 0 &&
+           !(e.pendingFirst.empty() && e.pending.empty())) {
+      std::vector<int>& from =
+          e.pendingFirst.empty() ? e.pending : e.pendingFirst;
+      const int c = from.back();
+      from.pop_back();
       e.queued[c] = 0;
       const Bits& inside = insideClosure(e, c);
       forEachBit(inside, [&](int i) { addToReach(e, e.members[c][i]); });
     }
   }
   for (int c : e.pending) e.queued[c] = 0;
+  for (int c : e.pendingFirst) e.queued[c] = 0;
   e.pending.clear();
+  e.pendingFirst.clear();
   return e.rightMissing == 0;
 }
 
