@@ -63,6 +63,12 @@ struct Engine {
   std::size_t singleBudget = kSingleBudgetWords;
   std::size_t closuresRun = 0;
   Bits lower;
+  // The names some right side holds: no closure reaches beyond them and its
+  // start. An attribute whose single closure holds them all saturates: any
+  // closure that reaches it is its start and all of them, and may stop there.
+  std::vector<char> produced, saturating;
+  Bits producedBits;
+  std::size_t producedCount = 0;
 
   // The dependency being examined: its reach, its right side, and the
   // components whose part of the reach has grown since their last visit.
@@ -105,6 +111,16 @@ void build(Engine& e, const Decomposition& decomposition,
   e.queued.assign(e.members.size(), 0);
   e.holdsRightStamp.assign(e.members.size(), 0);
   e.single.resize(attributes);
+  e.produced.assign(attributes, 0);
+  e.saturating.assign(attributes, 0);
+  e.producedBits.assign(wordsFor(attributes), 0);
+  for (int a : e.table.rights) {
+    if (!e.produced[a]) {
+      e.produced[a] = 1;
+      setBit(e.producedBits, a);
+      ++e.producedCount;
+    }
+  }
 }
 
 bool inReach(const Engine& e, int a) { return e.reachStamp[a] == e.epoch; }
@@ -135,9 +151,19 @@ bool coveredBySingles(Engine& e, const std::vector<int>& members) {
     if (closure.empty()) {
       if (e.singleBudget < words) return false;
       e.singleBudget -= words;
-      computeClosure(e.table, e.scratch, {a}, nullptr);
-      closure.assign(words, 0);
-      for (int b : e.scratch.reached) setBit(closure, b);
+      if (computeClosure(e.table, e.scratch, {a}, nullptr, &e.saturating)) {
+        closure = e.producedBits;
+        setBit(closure, a);
+        e.saturating[a] = 1;
+      } else {
+        closure.assign(words, 0);
+        std::size_t produced = 0;
+        for (int b : e.scratch.reached) {
+          setBit(closure, b);
+          produced += e.produced[b];
+        }
+        e.saturating[a] = produced == e.producedCount;
+      }
     }
     for (std::size_t w = 0; w < words; ++w) e.lower[w] |= closure[w];
   }
@@ -171,9 +197,15 @@ const Bits& insideClosure(Engine& e, int c) {
     }
   } else {
     ++e.closuresRun;
-    computeClosure(e.table, e.scratch, e.start, &members);
+    const bool saturated =
+        computeClosure(e.table, e.scratch, e.start, &members, &e.saturating);
     for (std::size_t i = 0; i < members.size(); ++i) {
-      if (reached(e.scratch, members[i])) setBit(inside, static_cast<int>(i));
+      const int a = members[i];
+      const int bit = static_cast<int>(i);
+      if (saturated ? hasBit(e.key, bit) || e.produced[a]
+                    : reached(e.scratch, a)) {
+        setBit(inside, bit);
+      }
     }
   }
   return e.memo.emplace(e.key, std::move(inside)).first->second;
