@@ -32,8 +32,8 @@ echo "kind,n,lines,verdict,tool_s,tool_kb,floor_s,floor_kb,literal_s,literal_kb"
 
 declare -A sizes=(
   [local]="100 200 400 800 1000 2000 5000 10000 20000"
-  [chain]="25 50 100 200 500 1000 2000 5000"
-  [wide]="250 500 1000 2000 5000"
+  [chain]="25 50 100 200 500 1000 2000 5000 10000"
+  [wide]="250 500 1000 2000 5000 10000 20000"
   [mined]="250 500 1000 2000 5000 10000 20000"
 )
 
