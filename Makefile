@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all build demo test install package package-check clean sanitize fuzz \
-	lint bigfile-check
+	lint bigfile-check bench
 
 all: build
 
@@ -81,3 +81,8 @@ lint:
 # and a half; outside make test, as a benchmark).
 bigfile-check: build
 	bench/bigfile_check $(BUILD)/fdkeeper
+
+# Release build, generated inputs, timings against the floor and the literal
+# reference; writes docs/bench.csv, docs/bench.svg and docs/bench-targets.md.
+bench:
+	bash bench/run.sh

@@ -1,29 +1,26 @@
 #include "depend/closure.h"
 
-#include "depend/set_ops.h"
+#include <algorithm>
+#include <vector>
+
+#include "depend/attribute_index.h"
+#include "depend/dependency_table.h"
 
 namespace fdkeeper {
 
+// Applying each dependency once its whole left side is in, in whatever order,
+// reaches the same least closed superset of start as repeated passes do.
 AttributeSet closed(const DependencySet& dependencies,
                     const AttributeSet& start) {
-  AttributeSet result = start;
-  DependencySet pending = dependencies;
-  // A pass applies every pending dependency whose left side the result holds;
-  // an applied one is done for good, and a pass that applies none ends it.
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (auto it = pending.begin(); it != pending.end();) {
-      if (isSubSet(it->first, result)) {
-        result = Union(result, it->second);
-        it = pending.erase(it);
-        changed = true;
-      } else {
-        ++it;
-      }
-    }
-  }
-  return result;
+  const AttributeIndex index = indexAttributes(dependencies, start);
+  const DependencyTable table = tabulate(index, dependencies);
+  std::vector<int> numbers;
+  appendNumbers(index, start, numbers);
+  ClosureScratch scratch;
+  computeClosure(table, scratch, numbers, nullptr);
+  std::vector<int> result = scratch.reached;
+  std::sort(result.begin(), result.end());
+  return namesOf(index, result);
 }
 
 }  // namespace fdkeeper

@@ -29,13 +29,17 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Description | head -n 1) == "decides whether a decomposition"* ]] ||
   fail "Description: $(field Description | head -n 1)"
 (($(field Description | wc -l) > 1)) || fail "no extended description"
-[[ $(field Depends) == *libstdc++6* ]] || fail "Depends: $(field Depends)"
 [[ -z $(field Homepage) ]] || fail "Homepage: $(field Homepage)"
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg -x "$deb" "$root"
 tests/check_installed.sh "$root" /usr .
+# The tool is linked statically by default; a shared build must name the
+# libraries it loads.
+if readelf -d "$root/usr/bin/fdkeeper" | grep -q NEEDED; then
+  [[ $(field Depends) == *libc6* ]] || fail "Depends: $(field Depends)"
+fi
 [[ $("$root/usr/bin/fdkeeper" --version) == "fdkeeper $version" ]] ||
   fail "--version: $("$root/usr/bin/fdkeeper" --version)"
 echo "package_check: $deb is good"

@@ -37,6 +37,11 @@ TEST(Preserve, Cases) {
        false},
       {"empty name unreachable", abBc, {{{"A"}, {""}}}, false},
       {"empty name in a component", {{"", "A"}}, {{{"A"}, {""}}}, true},
+      // Only the closure of the empty set puts A into B's reach.
+      {"empty left side through a one-name component",
+       {{"A"}},
+       {{{}, {"A"}}, {{"B"}, {"A"}}},
+       true},
       {"single-name components add nothing",
        {{"A"}, {"B"}},
        {{{"A"}, {"B"}}},
@@ -67,6 +72,20 @@ TEST(Preserve, LossesCarryTheirReach) {
   const std::vector<Loss> first = lostDependencies(d, dependencies, true);
   ASSERT_EQ(1u, first.size());
   EXPECT_EQ("{B} -> {C}", toString(first[0].dependency));
+}
+
+TEST(Preserve, LossReachIsFinalEvenWithFirstOnly) {
+  // A -> E is lost after its reach has crossed three components.
+  const Decomposition d = {{"A", "B"}, {"B", "C"}, {"C", "D"}};
+  const DependencySet dependencies = {
+      {{"A"}, {"B"}}, {{"A"}, {"E"}}, {{"B"}, {"C"}}, {{"C"}, {"D"}}};
+  for (const bool firstOnly : {true, false}) {
+    const std::vector<Loss> losses =
+        lostDependencies(d, dependencies, firstOnly);
+    ASSERT_EQ(1u, losses.size());
+    EXPECT_EQ("{A} -> {E}", toString(losses[0].dependency));
+    EXPECT_EQ("{A, B, C, D}", toString(losses[0].reach));
+  }
 }
 
 }  // namespace

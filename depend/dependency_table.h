@@ -1,0 +1,61 @@
+// The dependency set in attribute numbers, indexed so that a closure costs time
+// linear in the size of the dependencies it applies rather than passes over
+// the whole set.
+#pragma once
+
+#include <vector>
+
+#include "depend/attribute_index.h"
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+// Dependency d (in set order) has the left side lefts[leftBegin[d] ..
+// leftBegin[d + 1]) and the right side rights[rightBegin[d] ..
+// rightBegin[d + 1]), both ascending; attribute a is on the left side of the
+// dependencies users[userBegin[a] .. userBegin[a + 1]).
+struct DependencyTable {
+  std::vector<int> leftBegin, lefts;
+  std::vector<int> rightBegin, rights;
+  std::vector<int> userBegin, users;
+  std::vector<int> unconditional;  // dependencies with an empty left side
+};
+
+// Returns the table of dependencies; index must hold every name in them.
+DependencyTable tabulate(const AttributeIndex& index,
+                         const DependencySet& dependencies);
+
+// Working memory of closures over one table, kept between calls so that a
+// closure costs only what it touches. An entry of a stamped array counts
+// only when its stamp equals the epoch of the latest closure.
+struct ClosureScratch {
+  unsigned epoch = 0;
+  std::vector<unsigned> reachedStamp;  // per attribute: in the closure
+  std::vector<unsigned> goalStamp;     // per attribute: in the goal
+  // Per dependency, side by side so that one cache line serves both: the
+  // left-side names not yet reached, valid when its stamp is the epoch.
+  struct Count {
+    unsigned stamp;
+    int missing;
+  };
+  std::vector<Count> counts;
+  std::vector<int> reached;  // the closure, in the order reached
+};
+
+// Computes the closure of start under the table into scratch: a dependency
+// applies once its whole left side is reached, an empty left side at once.
+// With a goal, stops as soon as every name of it is reached, since a caller
+// that wants only the closure's part inside the goal learns nothing more.
+// With saturating, stops as soon as it reaches an attribute marked there and
+// returns true: the caller has marked those whose closure holds every name of
+// every right side, so the closure is then start and all those names.
+bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
+                    const std::vector<int>& start, const std::vector<int>* goal,
+                    const std::vector<char>* saturating = nullptr);
+
+// Returns true when the latest closure in scratch holds attribute a.
+inline bool reached(const ClosureScratch& scratch, int a) {
+  return scratch.reachedStamp[a] == scratch.epoch;
+}
+
+}  // namespace fdkeeper

@@ -1,0 +1,156 @@
+// The engine behind closed, preserve and lostDependencies against the literal
+// pass-by-pass reference, on thousands of small random inputs drawn from a
+// fixed seed. A failure names its seed and prints its input.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "depend/closure.h"
+#include "depend/format.h"
+#include "depend/preserve.h"
+#include "depend/set_ops.h"
+#include "tests/reference/literal.h"
+
+namespace fdkeeper {
+namespace {
+
+constexpr std::uint32_t kFirstSeed = 20261215;
+constexpr int kInputs = 10000;
+
+// Few names, so that sets overlap often; they include the empty name, a
+// proper prefix (A, AB) and a byte above ASCII that sorts last.
+const std::vector<Attribute> kNames = {"", "A", "AB", "B", "a", "C", "\xE9"};
+
+// std::mt19937 yields the same numbers everywhere, unlike the distributions.
+struct Draw {
+  std::mt19937 rng;
+  int below(int n) {
+    return static_cast<int>(rng() % static_cast<unsigned>(n));
+  }
+  bool chance(int percent) { return below(100) < percent; }
+};
+
+struct Input {
+  Decomposition decomposition;
+  DependencySet dependencies;
+  std::vector<AttributeSet> starts;
+};
+
+AttributeSet drawSet(Draw& draw, int names, int percent) {
+  AttributeSet set;
+  for (int i = 0; i < names; ++i) {
+    if (draw.chance(percent)) set.insert(kNames[i]);
+  }
+  return set;
+}
+
+Input drawInput(std::uint32_t seed) {
+  Draw draw{std::mt19937(seed)};
+  Input input;
+  // The first names of the list always take part, the empty name first.
+  const int names = 1 + draw.below(static_cast<int>(kNames.size()));
+  const int components = draw.below(7);  // equal ones collapse
+  for (int i = 0; i < components; ++i) {
+    input.decomposition.insert(drawSet(draw, names, 20 + draw.below(60)));
+  }
+  const int dependencies = draw.below(9);
+  for (int i = 0; i < dependencies; ++i) {
+    if (draw.chance(5)) {
+      input.dependencies.insert(Dependency{});
+      continue;
+    }
+    // The parsers never give an empty left side with a nonempty right side,
+    // but the engine must agree on those too.
+    AttributeSet left = drawSet(draw, names, draw.chance(10) ? 0 : 35);
+    AttributeSet right = drawSet(draw, names, 30);
+    input.dependencies.insert({left, right});
+  }
+  input.starts.push_back({});
+  for (int i = 0; i < 3; ++i) input.starts.push_back(drawSet(draw, names, 40));
+  return input;
+}
+
+std::string describe(std::uint32_t seed, const Input& input) {
+  std::string text = "seed " + std::to_string(seed) + "\ncomponents:";
+  for (const AttributeSet& component : input.decomposition) {
+    text += " " + toString(component);
+  }
+  text += "\ndependencies:";
+  for (const Dependency& dependency : input.dependencies) {
+    text += " " + toString(dependency) + ";";
+  }
+  return text;
+}
+
+// The final reach of the literal test, pass after pass over the components.
+AttributeSet literalReach(const Decomposition& decomposition,
+                          const DependencySet& dependencies,
+                          const AttributeSet& left) {
+  AttributeSet reach = left;
+  AttributeSet before;
+  do {
+    before = reach;
+    for (int i = 0; i < static_cast<int>(decomposition.size()); ++i) {
+      const AttributeSet component = cut(decomposition, i);
+      reach = Union(reach, Section(literal::closed(dependencies,
+                                                   Section(reach, component)),
+                                   component));
+    }
+  } while (reach != before);
+  return reach;
+}
+
+std::string showLosses(const std::vector<Loss>& losses) {
+  std::string text;
+  for (const Loss& loss : losses) {
+    text += toString(loss.dependency) + " reach " + toString(loss.reach) + "\n";
+  }
+  return text;
+}
+
+TEST(Agreement, EngineMatchesLiteralReference) {
+  int lossy = 0;
+  for (int i = 0; i < kInputs; ++i) {
+    const std::uint32_t seed = kFirstSeed + static_cast<std::uint32_t>(i);
+    const Input input = drawInput(seed);
+    const std::string context = describe(seed, input);
+
+    for (const AttributeSet& start : input.starts) {
+      ASSERT_EQ(toString(literal::closed(input.dependencies, start)),
+                toString(closed(input.dependencies, start)))
+          << "closure of " << toString(start) << "\n"
+          << context;
+    }
+
+    std::vector<Loss> want;
+    for (const Dependency& dependency : input.dependencies) {
+      AttributeSet reach = literalReach(input.decomposition, input.dependencies,
+                                        dependency.first);
+      if (!isSubSet(dependency.second, reach)) {
+        want.push_back({dependency, reach});
+      }
+    }
+    lossy += want.empty() ? 0 : 1;
+    ASSERT_EQ(literal::preserve(input.decomposition, input.dependencies),
+              preserve(input.decomposition, input.dependencies))
+        << context;
+    ASSERT_EQ(showLosses(want),
+              showLosses(lostDependencies(input.decomposition,
+                                          input.dependencies, false)))
+        << context;
+    if (want.size() > 1) want.resize(1);
+    ASSERT_EQ(showLosses(want),
+              showLosses(lostDependencies(input.decomposition,
+                                          input.dependencies, true)))
+        << context;
+  }
+  // Both verdicts must be common, or the comparison proves little.
+  EXPECT_GT(lossy, kInputs / 5);
+  EXPECT_LT(lossy, kInputs * 4 / 5);
+}
+
+}  // namespace
+}  // namespace fdkeeper
