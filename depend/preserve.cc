@@ -162,7 +162,7 @@ bool coveredBySingles(Engine& e, const std::vector<int>& members) {
           setBit(closure, b);
           produced += e.produced[b];
         }
-        e.saturating[a] = produced == e.producedCount;
+        e.saturating[a] = produced == e.producedCount ? 1 : 0;
       }
     }
     for (std::size_t w = 0; w < words; ++w) e.lower[w] |= closure[w];
