@@ -85,24 +85,6 @@ std::string describe(std::uint32_t seed, const Input& input) {
   return text;
 }
 
-// The final reach of the literal test, pass after pass over the components.
-AttributeSet literalReach(const Decomposition& decomposition,
-                          const DependencySet& dependencies,
-                          const AttributeSet& left) {
-  AttributeSet reach = left;
-  AttributeSet before;
-  do {
-    before = reach;
-    for (int i = 0; i < static_cast<int>(decomposition.size()); ++i) {
-      const AttributeSet component = cut(decomposition, i);
-      reach = Union(reach, Section(literal::closed(dependencies,
-                                                   Section(reach, component)),
-                                   component));
-    }
-  } while (reach != before);
-  return reach;
-}
-
 std::string showLosses(const std::vector<Loss>& losses) {
   std::string text;
   for (const Loss& loss : losses) {
@@ -127,8 +109,8 @@ TEST(Agreement, EngineMatchesLiteralReference) {
 
     std::vector<Loss> want;
     for (const Dependency& dependency : input.dependencies) {
-      AttributeSet reach = literalReach(input.decomposition, input.dependencies,
-                                        dependency.first);
+      AttributeSet reach = literal::reach(input.decomposition,
+                                          input.dependencies, dependency.first);
       if (!isSubSet(dependency.second, reach)) {
         want.push_back({dependency, reach});
       }

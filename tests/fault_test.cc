@@ -4,27 +4,29 @@
 // must give its message and a non-zero status, no run may change its source,
 // and no run may end by a signal.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+
+namespace fdkeeper {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPreserving = "f\xFCgg\xF5s\xE9g\xF5rz\xF5\n";
-const std::string kNotPreserving = "nem " + kPreserving;
+using testing_support::Outcome;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+const std::string& kPreserving = testing_support::kPreservingLine;
+const std::string& kNotPreserving = testing_support::kNotPreservingLine;
 constexpr std::size_t kMaxLine = 31999;
 
 // Runs the binary as the unprivileged user nobody, for whom permission bits
@@ -32,41 +34,9 @@ constexpr std::size_t kMaxLine = 31999;
 const char kAsNobody[] =
     "setpriv --reuid=nobody --regid=nogroup --clear-groups -- ";
 
-struct Outcome {
-  int status;  // -1 when the run did not exit by itself (a signal, a crash)
-  std::string out;
-};
-
-std::string quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 Outcome runTool(const std::vector<std::string>& args, bool asNobody = false) {
-  std::string command = asNobody ? kAsNobody : "";
-  command += quote(FDKEEPER_BINARY);
-  for (const std::string& arg : args) command += " " + quote(arg);
-  Outcome outcome{-1, ""};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-    outcome.out.append(chunk, n);
-  }
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  return testing_support::runProgram(FDKEEPER_BINARY, args,
+                                     asNobody ? kAsNobody : "");
 }
 
 // Seeded bytes of every value, with line ends, CRs and NULs among them.
@@ -306,3 +276,4 @@ TEST_F(Fault, PermissionFailures) {
 }
 
 }  // namespace
+}  // namespace fdkeeper

@@ -2,40 +2,19 @@
 // every message and exit status that cli/messages.h declares, so that a new
 // message cannot go undocumented.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <string>
 
+#include "tests/support/process.h"
+
+namespace fdkeeper {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-// Runs a shell command and returns its exit status and standard output.
-Outcome shell(const std::string& command) {
-  Outcome outcome{-1, ""};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-    outcome.out.append(chunk, n);
-  }
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing_support::Outcome;
+using testing_support::readFile;
+using testing_support::shell;
 
 // Replaces every run of white space by one space, so that a message matches
 // however the page breaks or indents it.
@@ -167,3 +146,4 @@ TEST_F(ManPage, CarriesTheProjectVersion) {
 }
 
 }  // namespace
+}  // namespace fdkeeper

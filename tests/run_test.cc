@@ -1,58 +1,28 @@
 // Runs the built fdkeeper binary on source files and checks the report bytes,
 // standard output and exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/process.h"
+
+namespace fdkeeper {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kPreserving = "f\xFCgg\xF5s\xE9g\xF5rz\xF5\n";
-const std::string kNotPreserving = "nem " + kPreserving;
+using testing_support::Outcome;
+using testing_support::readFile;
+using testing_support::writeFile;
+
+const std::string& kPreserving = testing_support::kPreservingLine;
+const std::string& kNotPreserving = testing_support::kNotPreservingLine;
 const std::string kUsage = "Usage: fdkeeper <sourceFile> <destinationFile>\n";
 
-struct Outcome {
-  int status;
-  std::string out;
-};
-
-std::string quote(const std::string& word) {
-  std::string quoted = "'";
-  for (char c : word)
-    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 Outcome runTool(const std::vector<std::string>& args) {
-  std::string command = quote(FDKEEPER_BINARY);
-  for (const std::string& arg : args) command += " " + quote(arg);
-  Outcome outcome{-1, ""};
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return outcome;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
-    outcome.out.append(chunk, n);
-  }
-  const int status = pclose(pipe);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
+  return testing_support::runProgram(FDKEEPER_BINARY, args);
 }
 
 // A fresh, empty folder for one test.
@@ -260,3 +230,4 @@ TEST_F(Run, Examples) {
 }
 
 }  // namespace
+}  // namespace fdkeeper

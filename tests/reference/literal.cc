@@ -26,21 +26,29 @@ AttributeSet closed(const DependencySet& dependencies,
   return result;
 }
 
+AttributeSet reach(const Decomposition& decomposition,
+                   const DependencySet& dependencies,
+                   const AttributeSet& left) {
+  AttributeSet reach = left;
+  AttributeSet before;
+  do {
+    before = reach;
+    for (int i = 0; i < static_cast<int>(decomposition.size()); ++i) {
+      const AttributeSet component = cut(decomposition, i);
+      const AttributeSet inside =
+          Section(closed(dependencies, Section(reach, component)), component);
+      reach = Union(reach, inside);
+    }
+  } while (reach != before);
+  return reach;
+}
+
 bool preserve(const Decomposition& decomposition,
               const DependencySet& dependencies) {
   for (const auto& [left, right] : dependencies) {
-    AttributeSet reach = left;
-    AttributeSet before;
-    do {
-      before = reach;
-      for (int i = 0; i < static_cast<int>(decomposition.size()); ++i) {
-        const AttributeSet component = cut(decomposition, i);
-        const AttributeSet inside =
-            Section(closed(dependencies, Section(reach, component)), component);
-        reach = Union(reach, inside);
-      }
-    } while (reach != before);
-    if (!isSubSet(right, reach)) return false;
+    if (!isSubSet(right, reach(decomposition, dependencies, left))) {
+      return false;
+    }
   }
   return true;
 }

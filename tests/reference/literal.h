@@ -12,6 +12,12 @@ namespace fdkeeper::literal {
 AttributeSet closed(const DependencySet& dependencies,
                     const AttributeSet& start);
 
+// Returns the final reach of left: grown by
+// Section(closed(Section(reach, R)), R) for every component R in order, pass
+// after pass until a pass changes nothing.
+AttributeSet reach(const Decomposition& decomposition,
+                   const DependencySet& dependencies, const AttributeSet& left);
+
 // For each dependency in order, grows the reach by
 // Section(closed(Section(reach, R)), R) for every component R, pass after
 // pass until a pass changes nothing; false at the first right side not
