@@ -1,9 +1,11 @@
 // The engine behind closed, preserve and lostDependencies against the literal
-// pass-by-pass reference, on thousands of small random inputs drawn from a
-// fixed seed. A failure names its seed and prints its input.
+// pass-by-pass reference, on thousands of small random inputs and a few
+// hundred wide ones drawn from fixed seeds. A failure names its seed and
+// prints its input.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,6 +134,86 @@ TEST(Agreement, EngineMatchesLiteralReference) {
   // Both verdicts must be common, or the comparison proves little.
   EXPECT_GT(lossy, kInputs / 5);
   EXPECT_LT(lossy, kInputs * 4 / 5);
+}
+
+// Wider inputs: more than 64 attributes, components of more than 64 names
+// and long chains, so that every set spans several words.
+Input drawWideInput(std::uint32_t seed) {
+  Draw draw{std::mt19937(seed)};
+  Input input;
+  const int names = 65 + draw.below(100);
+  const auto name = [&](int i) {
+    return i == 0 ? Attribute() : "n" + std::to_string(i);
+  };
+  const int components = 1 + draw.below(8);
+  for (int i = 0; i < components; ++i) {
+    AttributeSet component;
+    const int size = 2 + draw.below(draw.chance(30) ? names : 12);
+    for (int j = 0; j < size; ++j) component.insert(name(draw.below(names)));
+    input.decomposition.insert(component);
+  }
+  // Most dependencies lie across two components or within one, so that
+  // reaches grow through several; the rest join any names.
+  const std::vector<AttributeSet> parts(input.decomposition.begin(),
+                                        input.decomposition.end());
+  const auto pick = [&](const AttributeSet& from) {
+    return *std::next(from.begin(), draw.below(static_cast<int>(from.size())));
+  };
+  const int dependencies = 20 + draw.below(60);
+  for (int i = 0; i < dependencies; ++i) {
+    const AttributeSet& one = parts[draw.below(static_cast<int>(parts.size()))];
+    const AttributeSet& two = parts[draw.below(static_cast<int>(parts.size()))];
+    const bool local = draw.chance(85);
+    AttributeSet left, right;
+    for (int j = 1 + draw.below(2); j > 0; --j) {
+      left.insert(local ? pick(one) : name(draw.below(names)));
+    }
+    for (int j = 1 + draw.below(2); j > 0; --j) {
+      right.insert(local ? pick(draw.chance(50) ? one : two)
+                         : name(draw.below(names)));
+    }
+    input.dependencies.insert({left, right});
+  }
+  for (int i = 0; i < 3; ++i) {
+    AttributeSet start;
+    for (int j = 1 + draw.below(6); j > 0; --j)
+      start.insert(name(draw.below(names)));
+    input.starts.push_back(start);
+  }
+  return input;
+}
+
+TEST(Agreement, WideInputs) {
+  constexpr int kWideInputs = 200;
+  std::size_t examined = 0, lost = 0;
+  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kWideInputs;
+       ++seed) {
+    const Input input = drawWideInput(seed);
+    const std::string context = describe(seed, input);
+    for (const AttributeSet& start : input.starts) {
+      ASSERT_EQ(toString(literal::closed(input.dependencies, start)),
+                toString(closed(input.dependencies, start)))
+          << "closure of " << toString(start) << "\n"
+          << context;
+    }
+    std::vector<Loss> want;
+    for (const Dependency& dependency : input.dependencies) {
+      AttributeSet reach = literal::reach(input.decomposition,
+                                          input.dependencies, dependency.first);
+      if (!isSubSet(dependency.second, reach)) {
+        want.push_back({dependency, reach});
+      }
+    }
+    examined += input.dependencies.size();
+    lost += want.size();
+    ASSERT_EQ(showLosses(want),
+              showLosses(lostDependencies(input.decomposition,
+                                          input.dependencies, false)))
+        << context;
+  }
+  // Lost and preserved dependencies must both be common.
+  EXPECT_GT(lost, examined / 5) << lost << " of " << examined;
+  EXPECT_LT(lost, examined * 4 / 5) << lost << " of " << examined;
 }
 
 }  // namespace
