@@ -14,10 +14,10 @@ inline constexpr char kUsage[] =
 // --help prints the usage line and then these lines.
 inline constexpr char kHelp[] =
     "       fdkeeper --explain <sourceFile> <destinationFile>\n"
-    "Writes the decomposition and the dependencies of sourceFile into\n"
-    "destinationFile and ends it with the verdict: whether the decomposition\n"
-    "preserves the dependencies. --explain also lists every dependency on\n"
-    "standard output, preserved or lost.";
+    "Copies the decomposition and the dependencies of sourceFile\n"
+    "into destinationFile and ends it with the verdict: whether\n"
+    "the decomposition preserves the dependencies. --explain also\n"
+    "lists every dependency on standard output, preserved or lost.";
 // Each message below is followed at once by the path it names.
 inline constexpr char kCantOpenInput[] = "Can't open input file: ";
 inline constexpr char kCantOpenOutput[] = "Can't open output file: ";
