@@ -95,41 +95,48 @@ std::string showLosses(const std::vector<Loss>& losses) {
   return text;
 }
 
+// Compares the engine with the literal test on one input: the closures of
+// its starts, the verdict, and the losses, all of them and the first. Stores
+// the literal losses in want.
+void checkAgreement(const Input& input, const std::string& context,
+                    std::vector<Loss>& want) {
+  for (const AttributeSet& start : input.starts) {
+    ASSERT_EQ(toString(literal::closed(input.dependencies, start)),
+              toString(closed(input.dependencies, start)))
+        << "closure of " << toString(start) << "\n"
+        << context;
+  }
+  want.clear();
+  for (const Dependency& dependency : input.dependencies) {
+    AttributeSet reach = literal::reach(input.decomposition, input.dependencies,
+                                        dependency.first);
+    if (!isSubSet(dependency.second, reach)) {
+      want.push_back({dependency, reach});
+    }
+  }
+  ASSERT_EQ(literal::preserve(input.decomposition, input.dependencies),
+            preserve(input.decomposition, input.dependencies))
+      << context;
+  ASSERT_EQ(showLosses(want),
+            showLosses(lostDependencies(input.decomposition, input.dependencies,
+                                        false)))
+      << context;
+  const std::vector<Loss> first(want.begin(),
+                                want.begin() + (want.empty() ? 0 : 1));
+  ASSERT_EQ(showLosses(first),
+            showLosses(lostDependencies(input.decomposition, input.dependencies,
+                                        true)))
+      << context;
+}
+
 TEST(Agreement, EngineMatchesLiteralReference) {
   int lossy = 0;
+  std::vector<Loss> want;
   for (int i = 0; i < kInputs; ++i) {
     const std::uint32_t seed = kFirstSeed + static_cast<std::uint32_t>(i);
     const Input input = drawInput(seed);
-    const std::string context = describe(seed, input);
-
-    for (const AttributeSet& start : input.starts) {
-      ASSERT_EQ(toString(literal::closed(input.dependencies, start)),
-                toString(closed(input.dependencies, start)))
-          << "closure of " << toString(start) << "\n"
-          << context;
-    }
-
-    std::vector<Loss> want;
-    for (const Dependency& dependency : input.dependencies) {
-      AttributeSet reach = literal::reach(input.decomposition,
-                                          input.dependencies, dependency.first);
-      if (!isSubSet(dependency.second, reach)) {
-        want.push_back({dependency, reach});
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(checkAgreement(input, describe(seed, input), want));
     lossy += want.empty() ? 0 : 1;
-    ASSERT_EQ(literal::preserve(input.decomposition, input.dependencies),
-              preserve(input.decomposition, input.dependencies))
-        << context;
-    ASSERT_EQ(showLosses(want),
-              showLosses(lostDependencies(input.decomposition,
-                                          input.dependencies, false)))
-        << context;
-    if (want.size() > 1) want.resize(1);
-    ASSERT_EQ(showLosses(want),
-              showLosses(lostDependencies(input.decomposition,
-                                          input.dependencies, true)))
-        << context;
   }
   // Both verdicts must be common, or the comparison proves little.
   EXPECT_GT(lossy, kInputs / 5);
@@ -186,30 +193,13 @@ Input drawWideInput(std::uint32_t seed) {
 TEST(Agreement, WideInputs) {
   constexpr int kWideInputs = 200;
   std::size_t examined = 0, lost = 0;
+  std::vector<Loss> want;
   for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kWideInputs;
        ++seed) {
     const Input input = drawWideInput(seed);
-    const std::string context = describe(seed, input);
-    for (const AttributeSet& start : input.starts) {
-      ASSERT_EQ(toString(literal::closed(input.dependencies, start)),
-                toString(closed(input.dependencies, start)))
-          << "closure of " << toString(start) << "\n"
-          << context;
-    }
-    std::vector<Loss> want;
-    for (const Dependency& dependency : input.dependencies) {
-      AttributeSet reach = literal::reach(input.decomposition,
-                                          input.dependencies, dependency.first);
-      if (!isSubSet(dependency.second, reach)) {
-        want.push_back({dependency, reach});
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(checkAgreement(input, describe(seed, input), want));
     examined += input.dependencies.size();
     lost += want.size();
-    ASSERT_EQ(showLosses(want),
-              showLosses(lostDependencies(input.decomposition,
-                                          input.dependencies, false)))
-        << context;
   }
   // Lost and preserved dependencies must both be common.
   EXPECT_GT(lost, examined / 5) << lost << " of " << examined;
