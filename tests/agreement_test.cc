@@ -121,8 +121,8 @@ void checkAgreement(const Input& input, const std::string& context,
             showLosses(lostDependencies(input.decomposition, input.dependencies,
                                         false)))
       << context;
-  const std::vector<Loss> first(want.begin(),
-                                want.begin() + (want.empty() ? 0 : 1));
+  std::vector<Loss> first;
+  if (!want.empty()) first.push_back(want.front());
   ASSERT_EQ(showLosses(first),
             showLosses(lostDependencies(input.decomposition, input.dependencies,
                                         true)))
