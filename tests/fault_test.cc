@@ -273,23 +273,22 @@ TEST_F(Fault, ReadFailsPartWay) {
        kBlock + 1000, true},
       {"the fourth block, among components", componentsAfter, 3 * kBlock + 7,
        true},
-      {"past the end of the sections", "A,B\n\nA->B\n\n" + dependencies,
-       kBlock, false},
+      {"past the end of the sections", "A,B\n\nA->B\n\n" + dependencies, kBlock,
+       false},
   };
   for (const auto& c : cases) {
     const fs::path source = dir_ / "source";
     writeFile(source, c.source);
-    const std::string fault = "READ_FAULT_PATH=" +
-                              testing_support::quote(source) +
-                              " READ_FAULT_AFTER=" +
-                              std::to_string(c.readable) + " ";
+    const std::string fault =
+        "READ_FAULT_PATH=" + testing_support::quote(source) +
+        " READ_FAULT_AFTER=" + std::to_string(c.readable) + " ";
     const Outcome outcome = testing_support::runProgram(
         READ_FAULT_BINARY, {source, dir_ / "report"}, fault);
     const std::string report = readFile(dir_ / "report");
 
     // The report of the whole source, or of the part read before the failure.
-    writeFile(dir_ / "cut", c.source.substr(0, c.fails ? c.readable
-                                                       : c.source.size()));
+    writeFile(dir_ / "cut",
+              c.source.substr(0, c.fails ? c.readable : c.source.size()));
     ASSERT_EQ(0, runTool({dir_ / "cut", dir_ / "whole"}).status) << c.name;
     std::string want = readFile(dir_ / "whole");
     if (c.fails) {
@@ -297,15 +296,14 @@ TEST_F(Fault, ReadFailsPartWay) {
       ASSERT_GE(want.size(), 2U) << c.name;
       want.resize(want.rfind('\n', want.size() - 2) + 1);
       EXPECT_EQ(1, outcome.status) << c.name;
-      EXPECT_EQ("Can't open input file: " + source.string() + "\n",
-                outcome.out)
+      EXPECT_EQ("Can't open input file: " + source.string() + "\n", outcome.out)
           << c.name;
     } else {
       EXPECT_EQ(0, outcome.status) << c.name;
       EXPECT_EQ("", outcome.out) << c.name;
     }
-    EXPECT_TRUE(want == report) << c.name << ": " << report.size()
-                                << " bytes, want " << want.size();
+    EXPECT_TRUE(want == report)
+        << c.name << ": " << report.size() << " bytes, want " << want.size();
   }
 }
 
