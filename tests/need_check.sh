@@ -65,13 +65,15 @@ check "nothing missing" 1000 none "g++ cmake libgtest-dev" 0 build 0 "" -
 check "as root, apt-get installs what is missing" 0 none "g++" 0 build 0 \
   "apt-get update
 $install cmake libgtest-dev" \
-  "installing the Debian packages that build need: cmake libgtest-dev"
+  "missing for build: cmake libgtest-dev
+tools/need: installing them through apt-get"
 check "two targets: each package once" 0 none "" 0 "demo build other" 0 \
   "apt-get update
 $install g++ cmake libgtest-dev groff-base" ""
 check "otherwise sudo installs" 1000 ok "cmake" 0 demo 0 "sudo
 apt-get update
-$install g++" "installing the Debian packages that demo need: g++"
+$install g++" "missing for demo: g++
+tools/need: installing them through sudo apt-get"
 check "no sudo: the command to run" 1000 none "" 0 demo 1 "" \
   "    su -c 'apt-get update && $install g++ cmake'"
 check "sudo refused: the command to run" 1000 refused "" 0 demo 1 "sudo" \
