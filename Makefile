@@ -1,4 +1,6 @@
 # Two commands do everything on a fresh machine: `make demo` and `make test`.
+# Each target first installs the Debian packages it needs that are missing
+# (tools/need, from the lists in tools/packages.txt).
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
@@ -6,18 +8,34 @@ CMAKE_FLAGS ?=
 # itself under DESTDIR when that is set (for staging and packaging).
 PREFIX ?= /usr/local
 DESTDIR ?=
+NEED = tools/need
 
-.PHONY: all build demo test install package package-check clean sanitize fuzz \
-	lint bigfile-check bench
+.PHONY: all tool build demo test install package package-check clean sanitize \
+	fuzz lint bigfile-check bench
 
 all: build
 
-build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+# The tool alone: no GoogleTest and no test is needed or built. The build
+# folder is shared with the tests; BUILD_TESTING says which of them it holds.
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+BUILD_TOOL = $(CONFIGURE) -DBUILD_TESTING=OFF $(CMAKE_FLAGS) && \
+	cmake --build $(BUILD) -j $(JOBS) --target fdkeeper
+BUILD_ALL = $(CONFIGURE) -DBUILD_TESTING=ON $(CMAKE_FLAGS) && \
 	cmake --build $(BUILD) -j $(JOBS)
 
+tool:
+	$(NEED) tool
+	$(BUILD_TOOL)
+
+# The tool and every test.
+build:
+	$(NEED) build
+	$(BUILD_ALL)
+
 # The verdict is written in ISO 8859-2; iconv shows it in a UTF-8 terminal.
-demo: build
+demo:
+	$(NEED) demo
+	$(BUILD_TOOL)
 	@for example in examples/*.txt; do \
 	  name=$$(basename $$example .txt); \
 	  echo "== $$example"; \
@@ -26,18 +44,25 @@ demo: build
 	  echo; \
 	done
 
-test: build
+test:
+	$(NEED) test
+	$(BUILD_ALL)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-install: build
+install:
+	$(NEED) install
+	$(BUILD_TOOL)
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # A Debian package, $(BUILD)/fdkeeper_<version>_<architecture>.deb.
-package: build
+package:
+	$(NEED) package
+	$(BUILD_TOOL)
 	cd $(BUILD) && cpack -G DEB
 
 # Unpacks the package into a scratch root and runs the tool found there.
 package-check: package
+	$(NEED) package-check
 	tests/package_check.sh $(BUILD)
 
 clean:
@@ -50,6 +75,7 @@ export ASAN_OPTIONS ?= detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS ?= print_stacktrace=1:halt_on_error=1
 
 sanitize:
+	$(NEED) sanitize
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DFDKEEPER_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
@@ -60,6 +86,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 fuzz:
+	$(NEED) fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DFDKEEPER_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
@@ -72,6 +99,7 @@ LINT_BUILD ?= build-lint
 LINT_SOURCES = $(shell find cli depend fuzz tests -name '*.cc' -o -name '*.h')
 
 lint:
+	$(NEED) lint
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DFDKEEPER_FUZZ=ON
 	run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/(cli|depend|fuzz|tests)/'
 	cppcheck --project=$(LINT_BUILD)/compile_commands.json --std=c++17 --library=googletest --library=posix --enable=warning,style,performance,portability --suppress=missingIncludeSystem --suppress=useStlAlgorithm --inline-suppr --error-exitcode=1 -q -j $(JOBS)
@@ -79,10 +107,13 @@ lint:
 
 # Sources of 100 and 200 MB: bounded memory and linear time (about a minute
 # and a half; outside make test, as a benchmark).
-bigfile-check: build
+bigfile-check:
+	$(NEED) bigfile-check
+	$(BUILD_TOOL)
 	bench/bigfile_check $(BUILD)/fdkeeper
 
 # Release build, generated inputs, timings against the floor and the literal
 # reference; writes docs/bench.csv, docs/bench.svg and docs/bench-targets.md.
 bench:
+	$(NEED) bench
 	bash bench/run.sh

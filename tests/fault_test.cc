@@ -34,9 +34,17 @@ constexpr std::size_t kMaxLine = 31999;
 const char kAsNobody[] =
     "setpriv --reuid=nobody --regid=nogroup --clear-groups -- ";
 
+// A copy of the binary that the user nobody can reach wherever the build lies
+// (such as under a home folder closed to other users).
+fs::path nobodysBinary() {
+  return fs::path(testing::TempDir()) / "fdkeeper_fault_bin" / "fdkeeper";
+}
+
 Outcome runTool(const std::vector<std::string>& args, bool asNobody = false) {
-  return testing_support::runProgram(FDKEEPER_BINARY, args,
-                                     asNobody ? kAsNobody : "");
+  if (asNobody) {
+    return testing_support::runProgram(nobodysBinary(), args, kAsNobody);
+  }
+  return testing_support::runProgram(FDKEEPER_BINARY, args);
 }
 
 // Seeded bytes of every value, with line ends, CRs and NULs among them.
@@ -239,14 +247,82 @@ TEST_F(Fault, FileFailures) {
   for (const FileFailure& c : cases) expectFailure(dir_, c, false);
 }
 
+// A source that opens and reads well, then fails part-way: the lines read
+// before the failure are echoed as they would be were the file to end there,
+// no verdict follows them, and the run ends as for an unreadable source. A
+// failure past the end of the sections is never met, since nothing after them
+// is read.
+TEST_F(Fault, ReadFailsPartWay) {
+  constexpr std::size_t kBlock = std::size_t{1} << 16;  // the reader's block
+  std::string dependencies;
+  std::string components;
+  for (int i = 0; dependencies.size() < 4 * kBlock; ++i) {
+    dependencies += "A" + std::to_string(i) + "->B\n";
+    components += "A" + std::to_string(i) + ",B\n";
+  }
+  const std::string dependenciesAfter = "A,B\nB,C\n\n" + dependencies;
+  const std::string componentsAfter = components + "\nA0->B\n";
+  const struct {
+    const char* name;
+    std::string source;
+    std::size_t readable;  // bytes read before every read fails
+    bool fails;
+  } cases[] = {
+      {"the second block, among dependencies", dependenciesAfter, kBlock, true},
+      {"inside the second block, among dependencies", dependenciesAfter,
+       kBlock + 1000, true},
+      {"the fourth block, among components", componentsAfter, 3 * kBlock + 7,
+       true},
+      {"past the end of the sections", "A,B\n\nA->B\n\n" + dependencies, kBlock,
+       false},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = dir_ / "source";
+    writeFile(source, c.source);
+    const std::string fault =
+        "READ_FAULT_PATH=" + testing_support::quote(source) +
+        " READ_FAULT_AFTER=" + std::to_string(c.readable) + " ";
+    const Outcome outcome = testing_support::runProgram(
+        READ_FAULT_BINARY, {source, dir_ / "report"}, fault);
+    const std::string report = readFile(dir_ / "report");
+
+    // The report of the whole source, or of the part read before the failure.
+    writeFile(dir_ / "cut",
+              c.source.substr(0, c.fails ? c.readable : c.source.size()));
+    ASSERT_EQ(0, runTool({dir_ / "cut", dir_ / "whole"}).status) << c.name;
+    std::string want = readFile(dir_ / "whole");
+    if (c.fails) {
+      // Without its verdict, the last line.
+      ASSERT_GE(want.size(), 2U) << c.name;
+      want.resize(want.rfind('\n', want.size() - 2) + 1);
+      EXPECT_EQ(1, outcome.status) << c.name;
+      EXPECT_EQ("Can't open input file: " + source.string() + "\n", outcome.out)
+          << c.name;
+    } else {
+      EXPECT_EQ(0, outcome.status) << c.name;
+      EXPECT_EQ("", outcome.out) << c.name;
+    }
+    EXPECT_TRUE(want == report)
+        << c.name << ": " << report.size() << " bytes, want " << want.size();
+  }
+}
+
 // Root passes every permission check, so these run as the user nobody.
 TEST_F(Fault, PermissionFailures) {
   const bool root = geteuid() == 0;
-  if (root && runTool({"--version"}, true).status != 0) {
-    GTEST_SKIP() << "runs as root, and the user nobody cannot run "
-                 << FDKEEPER_BINARY << " (setpriv missing, or a folder on its "
-                 << "path closed to other users), so no run meets a "
-                 << "permission bit";
+  if (root) {
+    const fs::path copy = nobodysBinary();
+    const auto readAndRun = fs::perms::owner_all | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec;
+    fs::create_directories(copy.parent_path());
+    fs::permissions(copy.parent_path(), readAndRun);
+    fs::copy_file(FDKEEPER_BINARY, copy, fs::copy_options::overwrite_existing);
+    fs::permissions(copy, readAndRun);
+    ASSERT_EQ(0, runTool({"--version"}, true).status)
+        << "the user nobody cannot run " << copy << ": these tests need "
+        << "setpriv (Debian package util-linux), the user nobody and the "
+        << "group nogroup";
   }
   const auto readOnly =
       fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;

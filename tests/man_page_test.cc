@@ -71,8 +71,9 @@ class ManPage : public testing::Test {
  protected:
   void SetUp() override {
     if (std::string(GROFF).find("NOTFOUND") != std::string::npos) {
-      GTEST_SKIP() << "groff is not installed (apt-get install groff; "
-                      ".ci/run does it), so the page cannot be rendered";
+      // A skip would read as a pass; make test installs groff first.
+      FAIL() << "groff is not installed, so the page cannot be rendered: "
+                "apt-get install groff-base, or run make test, which does";
     }
   }
   // Renders the page as plain ASCII text: no bold or underline, no
