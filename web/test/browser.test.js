@@ -1,0 +1,3 @@
+'use strict';
+async function browserTests() {}
+module.exports = { browserTests };
