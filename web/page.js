@@ -122,7 +122,9 @@ function show(result) {
   const verdict = lines[lines.length - (report.endsWith('\n') ? 2 : 1)];
   const verdictLine = $('verdict');
   verdictLine.textContent = verdict;
-  verdictLine.className = `verdict ${verdict.startsWith(NOT_PRESERVING_PREFIX) ? 'lost' : 'kept'}`;
+  const lost = verdict.startsWith(NOT_PRESERVING_PREFIX);
+  verdictLine.className = `verdict ${lost ? 'lost' : 'kept'}`;
+  $('gloss').textContent = lost ? 'not dependency-preserving' : 'dependency-preserving';
   $('blocks').replaceChildren(...result.blocks.map((b) => optionBlock(b.flag, b.bytes)));
   const { shown, note } = shorten(report);
   $('report').textContent = shown;
