@@ -9,6 +9,7 @@
 
 // Runs fdkeeper on the arguments, one a line (options, source path, report
 // path), and writes what it prints to messagesPath; returns the exit status.
+// Costs the run, plus time and memory linear in the arguments and the output.
 // The printed bytes go to a file rather than to the console because the
 // console would decode them as UTF-8 and the names in them are not.
 extern "C" __attribute__((used, visibility("default"))) int fdkeeperRun(

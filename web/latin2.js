@@ -1,5 +1,6 @@
 // ISO 8859-2 both ways: the page shows the engine's bytes as text, and hands
-// typed text to the engine as bytes.
+// typed text to the engine as bytes. Both directions take time and memory
+// linear in their input.
 'use strict';
 
 const latin2Decoder = new TextDecoder('iso-8859-2');

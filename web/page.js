@@ -1,10 +1,12 @@
 // The page: takes the source, hands it to the engine's worker, shows the
 // verdict, each option's block and the report, and downloads their bytes.
-// Loaded after latin2.js and options.js.
+// Loaded after latin2.js and options.js. Showing a result takes time and
+// memory linear in the report and the blocks; the page holds at most
+// SHOWN_LINES lines of each.
 'use strict';
 
 // Past this many lines a block is shown cut short; its download is whole.
-const SHOWN_LINES = 2000;
+const SHOWN_LINES = 3000;
 const NOT_PRESERVING_PREFIX = 'nem ';
 
 const $ = (id) => document.getElementById(id);
@@ -45,12 +47,20 @@ engine.onmessage = (event) => {
   pending.delete(id);
   if (error) settle.reject(new Error(error)); else settle.resolve(result);
 };
+// A worker that failed (its script did not load) answers nothing again.
+let engineFailure = null;
 engine.onerror = (event) => {
-  showProblem(`The engine could not start: ${event.message}`);
+  engineFailure = new Error(`the engine stopped: ${event.message}`);
+  for (const settle of pending.values()) settle.reject(engineFailure);
+  pending.clear();
 };
 
 function runInWorker(source, flags) {
   return new Promise((resolve, reject) => {
+    if (engineFailure !== null) {
+      reject(engineFailure);
+      return;
+    }
     const id = nextId++;
     pending.set(id, { resolve, reject });
     engine.postMessage({ id, source, flags }, [source.buffer]);

@@ -1,6 +1,8 @@
 // One run as the page shows it: the engine's report and, for each option
 // asked for, the block that option prints. The worker and the Node.js tests
-// both use it, so the tests check what the page is given.
+// both use it, so the tests check what the page is given. A run costs one run
+// of the tool per option asked for (one when none is), and memory for the
+// source, the report and the blocks.
 'use strict';
 
 const SOURCE_PATH = '/source';

@@ -14,6 +14,8 @@ onmessage = async (event) => {
       .filter(Boolean).map((bytes) => bytes.buffer);
     postMessage({ id, result }, buffers);
   } catch (error) {
+    // An engine that aborted is not used again: the next run loads afresh.
+    engineReady = null;
     postMessage({ id, error: String(error) });
   }
 };

@@ -205,7 +205,7 @@ async function longAndNarrowTests(binary, ui, flags, shots) {
     const native = runNative(binary, source, []);
     same(await ui.text('#verdict'), notPreserving, 'verdict');
     const shown = await ui.text('#report');
-    same(shown.split('\n').length - 1, 2000, 'lines shown');
+    same(shown.split('\n').length - 1, 3000, 'lines shown');
     if (!(await ui.text('#report-note')).includes('the download holds all of them')) throw new Error('no note');
     sameBytes(await ui.download('#download', 'generated.report'), native.report, 'downloaded report');
     const explained = runNative(binary, source, ['--explain']).printed;
