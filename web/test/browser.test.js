@@ -127,7 +127,7 @@ function blockOrder(ui) {
   });
 }
 
-async function originTests(binary, origin, url, work, shots) {
+async function originTests(binary, origin, url, work, shots, probe) {
   const browser = await launch(path.join(work, `profile-${origin}`));
   const downloads = path.join(work, `downloads-${origin}`);
   fs.mkdirSync(downloads);
@@ -185,10 +185,13 @@ async function originTests(binary, origin, url, work, shots) {
 
     if (origin === 'file') await longAndNarrowTests(binary, ui, flags, shots);
 
-    await check(`${origin}: no request leaves the page`, () => {
+    await check(`${origin}: no request leaves the page, and the page may make none`, async () => {
       const own = (u) => /^(data|blob):/.test(u) || u === url;
       const others = ui.requests.filter((u) => !own(u));
       same(others.join(' '), '', 'requests');
+      // The server is up: only the page's policy can stop this request.
+      same(await ui.page.evaluate((address) => fetch(address).then(() => 'made', () => 'refused'), probe),
+        'refused', `a request to ${probe}`);
     });
     await ui.page.close();
   } finally {
@@ -233,9 +236,10 @@ async function browserTests(binary, pagePath, webBuild) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'fdkeeper-browser-'));
   const server = await serve(pagePath);
   try {
-    await originTests(binary, 'file', pathToFileURL(path.resolve(pagePath)).href, work, webBuild);
-    const url = `http://127.0.0.1:${server.address().port}/fdkeeper.html`;
-    await originTests(binary, 'http', url, work, webBuild);
+    const address = `http://127.0.0.1:${server.address().port}`;
+    const probe = `${address}/probe`;
+    await originTests(binary, 'file', pathToFileURL(path.resolve(pagePath)).href, work, webBuild, probe);
+    await originTests(binary, 'http', `${address}/fdkeeper.html`, work, webBuild, probe);
     await check('http: the server was asked for the page and nothing else', () => {
       same(server.served.join(' '), '/fdkeeper.html', 'served');
     });
