@@ -117,3 +117,21 @@ bigfile-check:
 bench:
 	$(NEED) bench
 	bash bench/run.sh
+
+# The page: the same engine compiled to WebAssembly by Emscripten and inlined
+# into one file, $(WEB_BUILD)/fdkeeper.html, that opens from file://.
+# Emscripten's node tools find their modules under NODE_PATH.
+WEB_BUILD ?= build-web
+.PHONY: web web-test
+
+web:
+	$(NEED) web
+	NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The engine in Node.js against the native binary, then the page in headless
+# Chromium (puppeteer-core, pinned in web/package-lock.json).
+web-test: build web
+	$(NEED) web-test
+	cd web && { [ node_modules/.package-lock.json -nt package-lock.json ] || npm ci --no-audit --no-fund; }
+	node web/test/run.js $(BUILD)/fdkeeper $(WEB_BUILD)

@@ -1,0 +1,10 @@
+// The command line's options that the page offers, in the order the tool
+// prints their blocks. Each gets a check box and, when it is checked, a block
+// of its own after the verdict; the tests go through the same list.
+'use strict';
+
+const OPTIONS = [
+  { flag: '--explain', label: 'Explain each dependency', heading: 'Each dependency, kept or lost' },
+];
+
+if (typeof module === 'object') module.exports = { OPTIONS };

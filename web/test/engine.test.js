@@ -1,0 +1,61 @@
+// The WebAssembly build in Node.js against the native binary: for every
+// source, the report and each option's block must be the same bytes.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { check, sameBytes, same } = require('./harness');
+const { runNative, generatedSource } = require('./native');
+const { OPTIONS } = require('../options');
+const { runEngine } = require('../runner');
+
+const examples = path.join(__dirname, '..', '..', 'examples');
+
+// Sources where reading bytes could go differently in the in-memory file
+// system than on disk; the line rules themselves are tested natively.
+const edgeSources = [
+  ['an empty file', ''],
+  ['CR LF and no final line feed', 'A,B\r\nB,C\r\n\r\nA->B\r\nB->C'],
+  ['ISO 8859-2 and UTF-8 bytes as they are', 'V\xE1ros,Ir\xF5\nIr\xF5,\xC3\xA9\n\nV\xE1ros->\xC3\xA9\n'],
+  ['a NUL byte inside a line', 'A,B\0C\nB,C\n\nA->B\0\nA->C\n'],
+  ['a line cut at 31999 bytes', `A,${'x'.repeat(40000)}\n\nA->x\n`],
+  ['the empty name', ',A\n\n->A\nA->\n'],
+];
+
+async function engineTests(binary, enginePath) {
+  const engine = await require(path.resolve(enginePath))();
+  const flags = OPTIONS.map((o) => o.flag);
+  const sources = [
+    ...fs.readdirSync(examples).sort().map((name) =>
+      [`examples/${name}`, fs.readFileSync(path.join(examples, name))]),
+    ...edgeSources.map(([name, text]) => [name, Buffer.from(text, 'latin1')]),
+    ['a generated source of 10,000 dependencies', generatedSource(10000)],
+  ];
+  for (const [name, source] of sources) {
+    await check(`engine: ${name}: report and blocks as the native binary's`, () => {
+      const page = runEngine(engine, source, flags);
+      same(page.status, 0, 'status');
+      const plain = runNative(binary, source, []);
+      sameBytes(page.report, plain.report, 'report');
+      same(page.blocks.map((b) => b.flag).join(' '), flags.join(' '), 'blocks');
+      for (const { flag, bytes } of page.blocks) {
+        const alone = runNative(binary, source, [flag]);
+        sameBytes(bytes, alone.printed, `${flag} block`);
+        sameBytes(page.report, alone.report, `report with ${flag}`);
+      }
+      // All options in one run print their blocks in the same order, an
+      // empty line between them: the blocks shown one by one are the whole.
+      const together = runNative(binary, source, flags);
+      const joined = page.blocks.flatMap((b, i) => (i ? [Buffer.from('\n'), b.bytes] : [b.bytes]));
+      sameBytes(Buffer.concat(joined), together.printed, 'all blocks together');
+    });
+  }
+  await check('engine: a plain run gives the report and no block', () => {
+    const source = fs.readFileSync(path.join(examples, 'typical.txt'));
+    const page = runEngine(engine, source, []);
+    sameBytes(page.report, runNative(binary, source, []).report, 'report');
+    same(page.blocks.length, 0, 'blocks');
+  });
+}
+
+module.exports = { engineTests };
