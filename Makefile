@@ -66,7 +66,7 @@ package-check: package
 	tests/package_check.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(LINT_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(LINT_BUILD) $(WEB_BUILD)
 
 # The tool and every test built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a folder of their own; any finding fails.
