@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <tuple>
 
 #include "depend/attribute_index.h"
-#include "depend/bits.h"
 #include "depend/dependency_table.h"
 
 namespace fdkeeper {
@@ -15,60 +14,119 @@ namespace {
 
 // The reach of X is the least superset of X that no component R grows any
 // more, R adding closure(reach & R) & R. Growing it from X in any order ends
-// at that same set, so the engine revisits a component only when its part of
-// the reach has grown, and remembers each component's answers.
+// at that same set. The closure of reach & R only grows with the reach, so
+// each component keeps its closure as a state that resumes when names of R
+// enter the reach: a visit costs the names and dependencies it adds.
 
-struct WordsHash {
-  std::size_t operator()(const Bits& key) const {
-    std::uint64_t h = 0x9E3779B97F4A7C15u;
-    for (std::uint64_t word : key) {
-      h ^= word;
-      h *= 0xBF58476D1CE4E5B9u;
-      h ^= h >> 31;
-    }
-    return static_cast<std::size_t>(h);
-  }
+// A marked (state, attribute) pair: whether the state's closure holds the
+// attribute, and the first of the waits that its arrival ends.
+struct Mark {
+  int wait = -1;
+  bool reached = false;
 };
 
-// Bounds the memory of the memo: past this many answers it starts afresh.
-constexpr std::size_t kMemoLimit = std::size_t{1} << 18;
-constexpr std::size_t kSingleBudgetWords = std::size_t{1} << 21;  // 16 MB
+// Open addressing over keys (state + 1) << 32 | attribute, cleared through
+// the list of slots in use, so that clearing costs what was stored.
+class MarkTable {
+ public:
+  std::size_t size() const { return used_.size(); }
+
+  // Returns the position of the mark of (state, attribute), made when new;
+  // a later call may move every mark, so positions last until then.
+  std::size_t find(int state, int attribute) {
+    if (2 * (used_.size() + 1) > keys_.size()) grow();
+    const std::uint64_t key =
+        (static_cast<std::uint64_t>(state) + 1) << 32 |
+        static_cast<std::uint32_t>(attribute);
+    std::size_t slot = slotOf(key);
+    while (keys_[slot] != key) {
+      if (keys_[slot] == 0) {
+        keys_[slot] = key;
+        marks_[slot] = Mark{};
+        used_.push_back(slot);
+        break;
+      }
+      slot = (slot + 1) & (keys_.size() - 1);
+    }
+    return slot;
+  }
+  Mark& at(std::size_t slot) { return marks_[slot]; }
+
+  void clear() {
+    for (std::size_t slot : used_) keys_[slot] = 0;
+    used_.clear();
+  }
+
+ private:
+  std::size_t slotOf(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+  }
+  void grow() {
+    const std::vector<std::uint64_t> keys = std::move(keys_);
+    const std::vector<Mark> marks = std::move(marks_);
+    const std::size_t capacity = std::max<std::size_t>(64, 2 * keys.size());
+    shift_ = 64 - __builtin_ctzll(capacity);
+    keys_.assign(capacity, 0);
+    marks_.assign(capacity, Mark{});
+    used_.clear();
+    for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+      if (keys[slot] == 0) continue;
+      std::size_t to = slotOf(keys[slot]);
+      while (keys_[to] != 0) to = (to + 1) & (capacity - 1);
+      keys_[to] = keys[slot];
+      marks_[to] = marks[slot];
+      used_.push_back(to);
+    }
+  }
+
+  std::vector<std::uint64_t> keys_;  // 0: free
+  std::vector<Mark> marks_;
+  std::vector<std::size_t> used_;
+  int shift_ = 64;
+};
+
+// The closure of one component's part of the reach, as far as it has got:
+// the names it holds wait in a queue from head to tail, and it is complete
+// once it holds every member, since only members leave it.
+struct State {
+  int component;
+  int head = -1, tail = -1;  // nodes; head is the next name to take up
+  int membersMissing;
+};
+
+// A link of a queue (value: a name) or of a wait list (value: a counter).
+struct Node {
+  int value;
+  int next;
+};
+
+// A dependency applies in a state once the name chosen as its gate is
+// reached and then every other name of its left side: it waits on a counter
+// of the names still missing. Gates are the names held by the fewest
+// components, so that a name common to all of them (and to every left
+// side) costs nothing where it is the only one reached.
+struct Counter {
+  int dependency;
+  int missing;
+};
 
 // Everything built once per call and shared by the dependencies it examines.
-// Sets of attributes are lists of numbers with stamps for membership, so
-// that examining a dependency costs what it touches, not the attribute count.
 struct Engine {
   AttributeIndex index;
   DependencyTable table;
-  ClosureScratch scratch;
   // The names of each component, ascending. Component c holds attribute a
   // when c is in holders[holderBegin[a] .. holderBegin[a + 1]).
   std::vector<std::vector<int>> members;
   std::vector<int> holderBegin, holders;
+  // The gate of each dependency (-1 for an empty left side); attribute a is
+  // the gate of gated[gateBegin[a] .. gateBegin[a + 1]).
+  std::vector<int> gate, gateBegin, gated;
   // What the components add to any reach: the closure of the empty set inside
   // them, nonempty only with dependencies of empty left side.
   std::vector<int> fromNothing;
-  // Key: the reach inside a component, one bit per member, then the
-  // component's position. Value: the closure of that inside the component.
-  std::unordered_map<Bits, Bits, WordsHash> memo;
-  Bits key;
-  std::vector<int> start;
-  // The closure of each single attribute, one bit per attribute, made on
-  // first need within a memory budget. Their union over a start lies within
-  // the closure of the start, so when it covers a component that closure
-  // need not run; on dense dependency sets it nearly always does. They pay
-  // off only where closures are many, so none is made before as many
-  // closures have run as there are attributes.
-  std::vector<Bits> single;
-  std::size_t singleBudget = kSingleBudgetWords;
-  std::size_t closuresRun = 0;
-  Bits lower;
-  // The names some right side holds: no closure reaches beyond them and its
-  // start. An attribute whose single closure holds them all saturates: any
-  // closure that reaches it is its start and all of them, and may stop there.
-  std::vector<char> produced, saturating;
-  Bits producedBits;
-  std::size_t producedCount = 0;
+  // The number of state entries (marks, nodes, counters) past which the
+  // states are dropped and rebuilt from the reach when next needed.
+  std::size_t budget = 0;
 
   // The dependency being examined: its reach, its right side, and the
   // components whose part of the reach has grown since their last visit.
@@ -80,13 +138,26 @@ struct Engine {
   int rightMissing = 0;
   std::vector<int> pending, pendingFirst;
   std::vector<char> queued;
+
+  // The states of this examination; component c has states[stateOf[c]] when
+  // stateStamp[c] is the generation, which moves on with every examination
+  // and every drop.
+  unsigned generation = 0;
+  std::vector<unsigned> stateStamp;
+  std::vector<int> stateOf;
+  std::vector<State> states;
+  MarkTable marks;
+  std::vector<Node> nodes;
+  std::vector<Counter> counters;
 };
 
 void build(Engine& e, const Decomposition& decomposition,
            const DependencySet& dependencies) {
   e.index = indexAttributes(dependencies, decomposition);
   e.table = tabulate(e.index, dependencies);
+  const DependencyTable& t = e.table;
   const std::size_t attributes = e.index.names.size();
+  const std::size_t count = t.leftBegin.size() - 1;
   e.holderBegin.assign(attributes + 1, 0);
   for (const AttributeSet& component : decomposition) {
     e.members.emplace_back();
@@ -102,28 +173,94 @@ void build(Engine& e, const Decomposition& decomposition,
     for (int a : e.members[c]) e.holders[next[a]++] = static_cast<int>(c);
   }
 
-  computeClosure(e.table, e.scratch, {}, nullptr);
-  for (int a : e.scratch.reached) {
+  e.gate.assign(count, -1);
+  e.gateBegin.assign(attributes + 1, 0);
+  const auto rank = [&](int a) {
+    return std::make_tuple(e.holderBegin[a + 1] - e.holderBegin[a],
+                           t.userBegin[a + 1] - t.userBegin[a], a);
+  };
+  for (std::size_t d = 0; d < count; ++d) {
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      if (e.gate[d] < 0 || rank(t.lefts[i]) < rank(e.gate[d])) {
+        e.gate[d] = t.lefts[i];
+      }
+    }
+    if (e.gate[d] >= 0) ++e.gateBegin[e.gate[d] + 1];
+  }
+  for (std::size_t a = 0; a < attributes; ++a) {
+    e.gateBegin[a + 1] += e.gateBegin[a];
+  }
+  e.gated.resize(e.gateBegin.back());
+  next.assign(e.gateBegin.begin(), e.gateBegin.end() - 1);
+  for (std::size_t d = 0; d < count; ++d) {
+    if (e.gate[d] >= 0) e.gated[next[e.gate[d]]++] = static_cast<int>(d);
+  }
+
+  ClosureScratch scratch;
+  computeClosure(t, scratch, {}, nullptr);
+  for (int a : scratch.reached) {
     if (e.holderBegin[a] < e.holderBegin[a + 1]) e.fromNothing.push_back(a);
   }
   e.reachStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
   e.queued.assign(e.members.size(), 0);
   e.holdsRightStamp.assign(e.members.size(), 0);
-  e.single.resize(attributes);
-  e.produced.assign(attributes, 0);
-  e.saturating.assign(attributes, 0);
-  e.producedBits.assign(wordsFor(attributes), 0);
-  for (int a : e.table.rights) {
-    if (!e.produced[a]) {
-      e.produced[a] = 1;
-      setBit(e.producedBits, a);
-      ++e.producedCount;
-    }
-  }
+  e.stateStamp.assign(e.members.size(), 0);
+  e.stateOf.assign(e.members.size(), -1);
+  // One entry per name of the input, twice over: a little more than the
+  // widest single closure needs, and within the size of the input's sets.
+  e.budget = 2 * (attributes + e.holders.size() + t.lefts.size() +
+                  t.rights.size() + count) +
+             1024;
 }
 
 bool inReach(const Engine& e, int a) { return e.reachStamp[a] == e.epoch; }
+
+bool holds(const Engine& e, int c, int a) {
+  const std::vector<int>& members = e.members[c];
+  return std::binary_search(members.begin(), members.end(), a);
+}
+
+// Returns the state of component c, or -1 when it has none.
+int stateOf(const Engine& e, int c) {
+  return e.stateStamp[c] == e.generation ? e.stateOf[c] : -1;
+}
+
+// Forgets every state; components build theirs afresh when next visited.
+void dropStates(Engine& e) {
+  if (++e.generation == 0) {
+    std::fill(e.stateStamp.begin(), e.stateStamp.end(), 0u);
+    e.generation = 1;
+  }
+  e.states.clear();
+  e.marks.clear();
+  e.nodes.clear();
+  e.counters.clear();
+}
+
+void queue(Engine& e, int c) {
+  if (e.queued[c]) return;
+  e.queued[c] = 1;
+  (e.holdsRightStamp[c] == e.epoch ? e.pendingFirst : e.pending).push_back(c);
+}
+
+// Marks attribute a reached in state s and queues it there; returns false
+// when it was reached already.
+bool mark(Engine& e, int s, int a) {
+  const std::size_t slot = e.marks.find(s, a);
+  if (e.marks.at(slot).reached) return false;
+  e.marks.at(slot).reached = true;
+  const int node = static_cast<int>(e.nodes.size());
+  e.nodes.push_back({a, -1});
+  State& state = e.states[s];
+  if (state.head < 0) {
+    state.head = node;
+  } else {
+    e.nodes[state.tail].next = node;
+  }
+  state.tail = node;
+  return true;
+}
 
 void addToReach(Engine& e, int a) {
   if (inReach(e, a)) return;
@@ -132,83 +269,100 @@ void addToReach(Engine& e, int a) {
   if (e.rightStamp[a] == e.epoch) --e.rightMissing;
   for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
     const int c = e.holders[i];
-    if (!e.queued[c]) {
-      e.queued[c] = 1;
-      (e.holdsRightStamp[c] == e.epoch ? e.pendingFirst : e.pending)
-          .push_back(c);
+    const int s = stateOf(e, c);
+    if (s < 0) {
+      queue(e, c);
+    } else if (mark(e, s, a)) {
+      --e.states[s].membersMissing;
+      queue(e, c);
     }
   }
 }
 
-// Returns true when the closures of the single attributes of e.start
-// together hold every member, which proves that the closure of e.start does.
-bool coveredBySingles(Engine& e, const std::vector<int>& members) {
-  const std::size_t words = wordsFor(e.index.names.size());
-  if (e.start.empty() || e.closuresRun < e.index.names.size()) return false;
-  e.lower.assign(words, 0);
-  for (int a : e.start) {
-    Bits& closure = e.single[a];
-    if (closure.empty()) {
-      if (e.singleBudget < words) return false;
-      e.singleBudget -= words;
-      if (computeClosure(e.table, e.scratch, {a}, nullptr, &e.saturating)) {
-        closure = e.producedBits;
-        setBit(closure, a);
-        e.saturating[a] = 1;
-      } else {
-        closure.assign(words, 0);
-        std::size_t produced = 0;
-        for (int b : e.scratch.reached) {
-          setBit(closure, b);
-          produced += e.produced[b];
-        }
-        e.saturating[a] = produced == e.producedCount ? 1 : 0;
-      }
-    }
-    for (std::size_t w = 0; w < words; ++w) e.lower[w] |= closure[w];
+// Adds attribute a to the closure of state s, and to the reach when the
+// state's component holds it.
+void reachInState(Engine& e, int s, int a) {
+  if (!mark(e, s, a)) return;
+  const int c = e.states[s].component;
+  if (holds(e, c, a)) {
+    --e.states[s].membersMissing;
+    addToReach(e, a);
   }
-  for (int a : members) {
-    if (!hasBit(e.lower, a)) return false;
-  }
-  return true;
 }
 
-// Returns closure(reach & component) & component, one bit per member, from
-// the memo when it has been asked before.
-const Bits& insideClosure(Engine& e, int c) {
+void apply(Engine& e, int s, int d) {
+  const DependencyTable& t = e.table;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    reachInState(e, s, t.rights[i]);
+  }
+}
+
+// The gate of d has been reached in state s: d applies now, or waits for
+// the rest of its left side.
+void open(Engine& e, int s, int d) {
+  const DependencyTable& t = e.table;
+  int counter = -1;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const int a = t.lefts[i];
+    if (a == e.gate[d]) continue;
+    const std::size_t slot = e.marks.find(s, a);
+    Mark& m = e.marks.at(slot);
+    if (m.reached) continue;
+    if (counter < 0) {
+      counter = static_cast<int>(e.counters.size());
+      e.counters.push_back({d, 0});
+    }
+    ++e.counters[counter].missing;
+    e.nodes.push_back({counter, m.wait});
+    m.wait = static_cast<int>(e.nodes.size()) - 1;
+  }
+  if (counter < 0) apply(e, s, d);
+}
+
+// Makes the state of component c from its part of the reach, walking
+// whichever of the two is shorter.
+int makeState(Engine& e, int c) {
+  const int s = static_cast<int>(e.states.size());
   const std::vector<int>& members = e.members[c];
-  e.key.assign(wordsFor(members.size()), 0);
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (inReach(e, members[i])) setBit(e.key, static_cast<int>(i));
-  }
-  e.key.push_back(static_cast<std::uint64_t>(c));
-  const auto found = e.memo.find(e.key);
-  if (found != e.memo.end()) return found->second;
-  if (e.memo.size() >= kMemoLimit) e.memo.clear();
-
-  e.start.clear();
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (hasBit(e.key, static_cast<int>(i))) e.start.push_back(members[i]);
-  }
-  Bits inside(wordsFor(members.size()), 0);
-  if (coveredBySingles(e, members)) {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      setBit(inside, static_cast<int>(i));
+  e.states.push_back({c, -1, -1, static_cast<int>(members.size())});
+  e.stateStamp[c] = e.generation;
+  e.stateOf[c] = s;
+  if (e.reach.size() < members.size()) {
+    for (int a : e.reach) {
+      if (holds(e, c, a) && mark(e, s, a)) --e.states[s].membersMissing;
     }
   } else {
-    ++e.closuresRun;
-    const bool saturated =
-        computeClosure(e.table, e.scratch, e.start, &members, &e.saturating);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      const int a = members[i];
-      const int bit = static_cast<int>(i);
-      if (saturated ? hasBit(e.key, bit) || e.produced[a]
-                    : reached(e.scratch, a)) {
-        setBit(inside, bit);
-      }
+    for (int a : members) {
+      if (inReach(e, a) && mark(e, s, a)) --e.states[s].membersMissing;
     }
   }
-  return e.memo.emplace(e.key, std::move(inside)).first->second;
+  for (int d : e.table.unconditional) apply(e, s, d);
+  return s;
+}
+
+// Takes up the names queued in the state of component c until none is left,
+// the state is complete, or the reach holds the right side.
+void visit(Engine& e, int c) {
+  int s = stateOf(e, c);
+  if (s < 0) s = makeState(e, c);
+  while (e.rightMissing > 0 && e.states[s].membersMissing > 0 &&
+         e.states[s].head >= 0) {
+    const int node = e.states[s].head;
+    const int a = e.nodes[node].value;
+    e.states[s].head = e.nodes[node].next;
+    if (e.states[s].head < 0) e.states[s].tail = -1;
+    for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
+      open(e, s, e.gated[i]);
+    }
+    for (int w = e.marks.at(e.marks.find(s, a)).wait; w >= 0;
+         w = e.nodes[w].next) {
+      Counter& counter = e.counters[e.nodes[w].value];
+      if (--counter.missing == 0) apply(e, s, counter.dependency);
+    }
+  }
+  if (e.marks.size() + e.nodes.size() + e.counters.size() > e.budget) {
+    dropStates(e);
+  }
 }
 
 // Returns true when some single component holds both sides of dependency d:
@@ -218,16 +372,13 @@ bool insideOneComponent(const Engine& e, int d) {
   const DependencyTable& t = e.table;
   const int some = t.rights[t.rightBegin[d]];
   for (int i = e.holderBegin[some]; i < e.holderBegin[some + 1]; ++i) {
-    const std::vector<int>& members = e.members[e.holders[i]];
-    const auto holds = [&](int a) {
-      return std::binary_search(members.begin(), members.end(), a);
-    };
+    const int c = e.holders[i];
     bool all = true;
     for (int j = t.leftBegin[d]; all && j < t.leftBegin[d + 1]; ++j) {
-      all = holds(t.lefts[j]);
+      all = holds(e, c, t.lefts[j]);
     }
     for (int j = t.rightBegin[d]; all && j < t.rightBegin[d + 1]; ++j) {
-      all = holds(t.rights[j]);
+      all = holds(e, c, t.rights[j]);
     }
     if (all) return true;
   }
@@ -244,6 +395,7 @@ bool reaches(Engine& e, int d) {
     std::fill(e.holdsRightStamp.begin(), e.holdsRightStamp.end(), 0u);
     e.epoch = 1;
   }
+  dropStates(e);
   const DependencyTable& t = e.table;
   e.reach.clear();
   e.rightMissing = t.rightBegin[d + 1] - t.rightBegin[d];
@@ -267,8 +419,7 @@ bool reaches(Engine& e, int d) {
       const int c = from.back();
       from.pop_back();
       e.queued[c] = 0;
-      const Bits& inside = insideClosure(e, c);
-      forEachBit(inside, [&](int i) { addToReach(e, e.members[c][i]); });
+      visit(e, c);
     }
   }
   for (int c : e.pending) e.queued[c] = 0;
