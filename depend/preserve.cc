@@ -124,6 +124,11 @@ struct Engine {
   // What the components add to any reach: the closure of the empty set inside
   // them, nonempty only with dependencies of empty left side.
   std::vector<int> fromNothing;
+  // The dependencies known to be preserved: those inside one component, then
+  // each one examined and found preserved. The reach of X holds the right
+  // side of every one whose left side it holds, so they apply to the reach
+  // itself, without a component's closure.
+  std::vector<char> known;
   // The number of state entries (marks, nodes, counters) past which the
   // states are dropped and rebuilt from the reach when next needed.
   std::size_t budget = 0;
@@ -134,8 +139,19 @@ struct Engine {
   // visited before the others, since only they can end the test early.
   unsigned epoch = 0;
   std::vector<unsigned> reachStamp, rightStamp, holdsRightStamp;
+  // The reach in the order reached; the known dependencies have been applied
+  // to reach[0 .. applied) and the components fed with reach[0 .. fed).
   std::vector<int> reach;
+  std::size_t applied = 0, fed = 0;
   int rightMissing = 0;
+  int live = -1;  // the dependency whose left side the reach belongs to
+  // Known dependencies whose gate is in the reach wait, counting the names of
+  // their left side still missing, on the lists that start at waitHead[a]
+  // (valid when waitStamp[a] is the epoch).
+  std::vector<Counter> reachCounters;
+  std::vector<Node> reachWaits;
+  std::vector<unsigned> waitStamp;
+  std::vector<int> waitHead;
   std::vector<int> pending, pendingFirst;
   std::vector<char> queued;
 
@@ -144,12 +160,44 @@ struct Engine {
   // and every drop.
   unsigned generation = 0;
   std::vector<unsigned> stateStamp;
+  std::vector<unsigned> builtStamp;  // the epoch of the latest state made
   std::vector<int> stateOf;
   std::vector<State> states;
   MarkTable marks;
   std::vector<Node> nodes;
   std::vector<Counter> counters;
 };
+
+bool holds(const Engine& e, int c, int a) {
+  const std::vector<int>& members = e.members[c];
+  return std::binary_search(members.begin(), members.end(), a);
+}
+
+// Returns true when some single component holds both sides of dependency d:
+// the closure of the left side, which d itself extends by the right side,
+// then reaches the right side inside that component. Only the components
+// holding the name of d held by the fewest need a look.
+bool insideOneComponent(const Engine& e, int d) {
+  const DependencyTable& t = e.table;
+  if (t.rightBegin[d] == t.rightBegin[d + 1]) return true;
+  std::vector<int> names(t.lefts.begin() + t.leftBegin[d],
+                         t.lefts.begin() + t.leftBegin[d + 1]);
+  names.insert(names.end(), t.rights.begin() + t.rightBegin[d],
+               t.rights.begin() + t.rightBegin[d + 1]);
+  const auto held = [&](int a) {
+    return e.holderBegin[a + 1] - e.holderBegin[a];
+  };
+  const int rarest = *std::min_element(
+      names.begin(), names.end(), [&](int x, int y) { return held(x) < held(y); });
+  for (int i = e.holderBegin[rarest]; i < e.holderBegin[rarest + 1]; ++i) {
+    const int c = e.holders[i];
+    if (std::all_of(names.begin(), names.end(),
+                    [&](int a) { return holds(e, c, a); })) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void build(Engine& e, const Decomposition& decomposition,
            const DependencySet& dependencies) {
@@ -196,6 +244,11 @@ void build(Engine& e, const Decomposition& decomposition,
     if (e.gate[d] >= 0) e.gated[next[e.gate[d]]++] = static_cast<int>(d);
   }
 
+  e.known.assign(count, 0);
+  for (std::size_t d = 0; d < count; ++d) {
+    e.known[d] = insideOneComponent(e, static_cast<int>(d)) ? 1 : 0;
+  }
+
   ClosureScratch scratch;
   computeClosure(t, scratch, {}, nullptr);
   for (int a : scratch.reached) {
@@ -207,6 +260,9 @@ void build(Engine& e, const Decomposition& decomposition,
   e.holdsRightStamp.assign(e.members.size(), 0);
   e.stateStamp.assign(e.members.size(), 0);
   e.stateOf.assign(e.members.size(), -1);
+  e.builtStamp.assign(e.members.size(), 0);
+  e.waitStamp.assign(attributes, 0);
+  e.waitHead.assign(attributes, -1);
   // One entry per name of the input, twice over: a little more than the
   // widest single closure needs, and within the size of the input's sets.
   e.budget = 2 * (attributes + e.holders.size() + t.lefts.size() +
@@ -216,10 +272,6 @@ void build(Engine& e, const Decomposition& decomposition,
 
 bool inReach(const Engine& e, int a) { return e.reachStamp[a] == e.epoch; }
 
-bool holds(const Engine& e, int c, int a) {
-  const std::vector<int>& members = e.members[c];
-  return std::binary_search(members.begin(), members.end(), a);
-}
 
 // Returns the state of component c, or -1 when it has none.
 int stateOf(const Engine& e, int c) {
@@ -267,14 +319,69 @@ void addToReach(Engine& e, int a) {
   e.reachStamp[a] = e.epoch;
   e.reach.push_back(a);
   if (e.rightStamp[a] == e.epoch) --e.rightMissing;
-  for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
-    const int c = e.holders[i];
-    const int s = stateOf(e, c);
-    if (s < 0) {
-      queue(e, c);
-    } else if (mark(e, s, a)) {
-      --e.states[s].membersMissing;
-      queue(e, c);
+}
+
+void applyToReach(Engine& e, int d) {
+  const DependencyTable& t = e.table;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    addToReach(e, t.rights[i]);
+  }
+}
+
+// Applies the known dependencies to the reach until none adds a name or the
+// reach holds the right side.
+void applyKnown(Engine& e) {
+  const DependencyTable& t = e.table;
+  while (e.applied < e.reach.size() && e.rightMissing > 0) {
+    const int a = e.reach[e.applied++];
+    for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
+      const int d = e.gated[i];
+      if (!e.known[d]) continue;
+      int counter = -1;
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+        const int b = t.lefts[j];
+        if (inReach(e, b)) continue;
+        if (counter < 0) {
+          counter = static_cast<int>(e.reachCounters.size());
+          e.reachCounters.push_back({d, 0});
+        }
+        ++e.reachCounters[counter].missing;
+        if (e.waitStamp[b] != e.epoch) {
+          e.waitStamp[b] = e.epoch;
+          e.waitHead[b] = -1;
+        }
+        e.reachWaits.push_back({counter, e.waitHead[b]});
+        e.waitHead[b] = static_cast<int>(e.reachWaits.size()) - 1;
+      }
+      if (counter < 0) applyToReach(e, d);
+    }
+    if (e.waitStamp[a] != e.epoch) continue;
+    for (int w = e.waitHead[a]; w >= 0; w = e.reachWaits[w].next) {
+      Counter& counter = e.reachCounters[e.reachWaits[w].value];
+      if (--counter.missing == 0) applyToReach(e, counter.dependency);
+    }
+  }
+}
+
+// Feeds the names that entered the reach to the states of the components
+// holding them, and queues those components. A component without a state
+// need not be queued for a name that is no gate: its closure of names that
+// open no dependency adds nothing (empty left sides aside), unless it had a
+// state, dropped since, in which a dependency may wait for that name.
+void feedComponents(Engine& e) {
+  while (e.fed < e.reach.size()) {
+    const int a = e.reach[e.fed++];
+    const bool opens =
+        e.gateBegin[a] < e.gateBegin[a + 1] || !e.table.unconditional.empty();
+    for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+      const int c = e.holders[i];
+      const int s = stateOf(e, c);
+      if (s < 0) {
+        if (opens || e.builtStamp[c] == e.epoch) queue(e, c);
+      } else if (mark(e, s, a)) {
+        --e.states[s].membersMissing;
+        queue(e, c);
+      }
     }
   }
 }
@@ -326,6 +433,7 @@ int makeState(Engine& e, int c) {
   const std::vector<int>& members = e.members[c];
   e.states.push_back({c, -1, -1, static_cast<int>(members.size())});
   e.stateStamp[c] = e.generation;
+  e.builtStamp[c] = e.epoch;
   e.stateOf[c] = s;
   if (e.reach.size() < members.size()) {
     for (int a : e.reach) {
@@ -360,72 +468,86 @@ void visit(Engine& e, int c) {
       if (--counter.missing == 0) apply(e, s, counter.dependency);
     }
   }
+  // Stopped at the right side: the next dependency of the same left side
+  // takes up the rest.
+  if (e.states[s].membersMissing > 0 && e.states[s].head >= 0) queue(e, c);
   if (e.marks.size() + e.nodes.size() + e.counters.size() > e.budget) {
     dropStates(e);
   }
 }
 
-// Returns true when some single component holds both sides of dependency d:
-// the closure of the left side, which d itself extends by the right side,
-// then reaches the right side inside that component.
-bool insideOneComponent(const Engine& e, int d) {
-  const DependencyTable& t = e.table;
-  const int some = t.rights[t.rightBegin[d]];
-  for (int i = e.holderBegin[some]; i < e.holderBegin[some + 1]; ++i) {
-    const int c = e.holders[i];
-    bool all = true;
-    for (int j = t.leftBegin[d]; all && j < t.leftBegin[d + 1]; ++j) {
-      all = holds(e, c, t.lefts[j]);
-    }
-    for (int j = t.rightBegin[d]; all && j < t.rightBegin[d + 1]; ++j) {
-      all = holds(e, c, t.rights[j]);
-    }
-    if (all) return true;
-  }
-  return false;
+// Returns true when dependencies d and f have the same left side.
+bool sameLeft(const DependencyTable& t, int d, int f) {
+  return std::equal(t.lefts.begin() + t.leftBegin[d],
+                    t.lefts.begin() + t.leftBegin[d + 1],
+                    t.lefts.begin() + t.leftBegin[f],
+                    t.lefts.begin() + t.leftBegin[f + 1]);
 }
 
-// Grows the reach of dependency d from its left side until it holds the
-// right side or, when it never does, to its final value. Returns true when it
-// holds the right side.
-bool reaches(Engine& e, int d) {
+// Starts the reach of the left side of dependency d afresh.
+void startReach(Engine& e, int d) {
   if (++e.epoch == 0) {
     std::fill(e.reachStamp.begin(), e.reachStamp.end(), 0u);
     std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
     std::fill(e.holdsRightStamp.begin(), e.holdsRightStamp.end(), 0u);
+    std::fill(e.waitStamp.begin(), e.waitStamp.end(), 0u);
+    std::fill(e.builtStamp.begin(), e.builtStamp.end(), 0u);
     e.epoch = 1;
   }
   dropStates(e);
-  const DependencyTable& t = e.table;
-  e.reach.clear();
-  e.rightMissing = t.rightBegin[d + 1] - t.rightBegin[d];
-  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-    const int a = t.rights[i];
-    e.rightStamp[a] = e.epoch;
-    for (int j = e.holderBegin[a]; j < e.holderBegin[a + 1]; ++j) {
-      e.holdsRightStamp[e.holders[j]] = e.epoch;
-    }
-  }
-  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-    addToReach(e, t.lefts[i]);
-  }
-  if (e.rightMissing > 0 && insideOneComponent(e, d)) e.rightMissing = 0;
-  if (e.rightMissing > 0) {
-    for (int a : e.fromNothing) addToReach(e, a);
-    while (e.rightMissing > 0 &&
-           !(e.pendingFirst.empty() && e.pending.empty())) {
-      std::vector<int>& from =
-          e.pendingFirst.empty() ? e.pending : e.pendingFirst;
-      const int c = from.back();
-      from.pop_back();
-      e.queued[c] = 0;
-      visit(e, c);
-    }
-  }
   for (int c : e.pending) e.queued[c] = 0;
   for (int c : e.pendingFirst) e.queued[c] = 0;
   e.pending.clear();
   e.pendingFirst.clear();
+  e.reach.clear();
+  e.applied = e.fed = 0;
+  e.reachCounters.clear();
+  e.reachWaits.clear();
+  e.rightMissing = 0;
+  const DependencyTable& t = e.table;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    addToReach(e, t.lefts[i]);
+  }
+  for (int a : e.fromNothing) addToReach(e, a);
+}
+
+// Grows the reach of the left side of dependency d until it holds the right
+// side or, when it never does, to its final value. Returns true when it
+// holds the right side. The dependencies are in set order, so those of one
+// left side come together; they share one reach, which each of them takes
+// up where the one before left it.
+bool reaches(Engine& e, int d) {
+  if (e.known[d]) return true;
+  const DependencyTable& t = e.table;
+  if (e.live < 0 || !sameLeft(t, e.live, d)) startReach(e, d);
+  e.live = d;
+  e.rightMissing = 0;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int a = t.rights[i];
+    if (inReach(e, a)) continue;
+    ++e.rightMissing;
+    e.rightStamp[a] = e.epoch;
+    for (int j = e.holderBegin[a]; j < e.holderBegin[a + 1]; ++j) {
+      const int c = e.holders[j];
+      e.holdsRightStamp[c] = e.epoch;
+      // Queued behind the others for an earlier right side: a second entry.
+      if (e.queued[c]) e.pendingFirst.push_back(c);
+    }
+  }
+  while (e.rightMissing > 0) {
+    applyKnown(e);
+    if (e.rightMissing == 0) break;
+    feedComponents(e);
+    if (e.pendingFirst.empty() && e.pending.empty()) break;
+    std::vector<int>& from =
+        e.pendingFirst.empty() ? e.pending : e.pendingFirst;
+    const int c = from.back();
+    from.pop_back();
+    if (!e.queued[c]) continue;  // visited through another entry
+    e.queued[c] = 0;
+    visit(e, c);
+  }
+  if (e.rightMissing == 0) e.known[d] = 1;
   return e.rightMissing == 0;
 }
 
@@ -441,8 +563,9 @@ std::vector<Loss> lostDependencies(const Decomposition& decomposition,
   int d = 0;
   for (const Dependency& dependency : dependencies) {
     if (!reaches(engine, d++)) {
-      std::sort(engine.reach.begin(), engine.reach.end());
-      losses.push_back({dependency, namesOf(engine.index, engine.reach)});
+      std::vector<int> reach = engine.reach;
+      std::sort(reach.begin(), reach.end());
+      losses.push_back({dependency, namesOf(engine.index, reach)});
       if (firstOnly) break;
     }
   }
