@@ -263,6 +263,7 @@ void build(Engine& e, const Decomposition& decomposition,
   e.builtStamp.assign(e.members.size(), 0);
   e.waitStamp.assign(attributes, 0);
   e.waitHead.assign(attributes, -1);
+  e.reach.reserve(attributes);
   // One entry per name of the input, twice over: a little more than the
   // widest single closure needs, and within the size of the input's sets.
   e.budget = 2 * (attributes + e.holders.size() + t.lefts.size() +
@@ -340,7 +341,7 @@ void applyKnown(Engine& e) {
       int counter = -1;
       for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
         const int b = t.lefts[j];
-        if (inReach(e, b)) continue;
+        if (b == a || inReach(e, b)) continue;
         if (counter < 0) {
           counter = static_cast<int>(e.reachCounters.size());
           e.reachCounters.push_back({d, 0});
@@ -556,10 +557,18 @@ bool reaches(Engine& e, int d) {
 std::vector<Loss> lostDependencies(const Decomposition& decomposition,
                                    const DependencySet& dependencies,
                                    bool firstOnly) {
+  return lostDependenciesWithin(decomposition, dependencies, firstOnly,
+                                kSizedBudget);
+}
+
+std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
+                                         const DependencySet& dependencies,
+                                         bool firstOnly, std::size_t budget) {
   std::vector<Loss> losses;
   if (dependencies.empty()) return losses;
   Engine engine;
   build(engine, decomposition, dependencies);
+  if (budget != kSizedBudget) engine.budget = budget;
   int d = 0;
   for (const Dependency& dependency : dependencies) {
     if (!reaches(engine, d++)) {
