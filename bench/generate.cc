@@ -171,7 +171,8 @@ void writeMemo(Draw& draw, int n) {
   std::string wide;
   for (int i = 0; i < kWidth; ++i) wide += (i > 0 ? "," : "") + w(i);
   std::printf("%s\n", wide.c_str());
-  // Pair i is (p, p + 1 + i / kWidth): distinct while i < kWidth * (kWidth - 1).
+  // Pair i is (p, p + 1 + i / kWidth): distinct while i < kWidth * (kWidth -
+  // 1).
   const int triples = n / 3;
   const auto pair = [&](int i) {
     const int p = i % kWidth;
@@ -195,7 +196,9 @@ void writeMemo(Draw& draw, int n) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "Usage: generate local|chain|wide|mined|stair|stair1|memo N SEED\n");
+    std::fprintf(
+        stderr,
+        "Usage: generate local|chain|wide|mined|stair|stair1|memo N SEED\n");
     return 2;
   }
   const std::string kind = argv[1];

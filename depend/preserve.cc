@@ -35,9 +35,8 @@ class MarkTable {
   // a later call may move every mark, so positions last until then.
   std::size_t find(int state, int attribute) {
     if (2 * (used_.size() + 1) > keys_.size()) grow();
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(state) + 1) << 32 |
-        static_cast<std::uint32_t>(attribute);
+    const std::uint64_t key = (static_cast<std::uint64_t>(state) + 1) << 32 |
+                              static_cast<std::uint32_t>(attribute);
     std::size_t slot = slotOf(key);
     while (keys_[slot] != key) {
       if (keys_[slot] == 0) {
@@ -187,8 +186,9 @@ bool insideOneComponent(const Engine& e, int d) {
   const auto held = [&](int a) {
     return e.holderBegin[a + 1] - e.holderBegin[a];
   };
-  const int rarest = *std::min_element(
-      names.begin(), names.end(), [&](int x, int y) { return held(x) < held(y); });
+  const int rarest =
+      *std::min_element(names.begin(), names.end(),
+                        [&](int x, int y) { return held(x) < held(y); });
   for (int i = e.holderBegin[rarest]; i < e.holderBegin[rarest + 1]; ++i) {
     const int c = e.holders[i];
     if (std::all_of(names.begin(), names.end(),
@@ -272,7 +272,6 @@ void build(Engine& e, const Decomposition& decomposition,
 }
 
 bool inReach(const Engine& e, int a) { return e.reachStamp[a] == e.epoch; }
-
 
 // Returns the state of component c, or -1 when it has none.
 int stateOf(const Engine& e, int c) {
@@ -479,10 +478,9 @@ void visit(Engine& e, int c) {
 
 // Returns true when dependencies d and f have the same left side.
 bool sameLeft(const DependencyTable& t, int d, int f) {
-  return std::equal(t.lefts.begin() + t.leftBegin[d],
-                    t.lefts.begin() + t.leftBegin[d + 1],
-                    t.lefts.begin() + t.leftBegin[f],
-                    t.lefts.begin() + t.leftBegin[f + 1]);
+  return std::equal(
+      t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1],
+      t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
 }
 
 // Starts the reach of the left side of dependency d afresh.

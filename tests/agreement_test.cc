@@ -218,13 +218,14 @@ TEST(Agreement, WideInputs) {
 TEST(Agreement, TightBudgetsKeepTheAnswers) {
   constexpr int kEach = 300;
   for (int i = 0; i < 2 * kEach; ++i) {
-    const std::uint32_t seed = kFirstSeed + static_cast<std::uint32_t>(i % kEach);
+    const std::uint32_t seed =
+        kFirstSeed + static_cast<std::uint32_t>(i % kEach);
     const Input input = i < kEach ? drawInput(seed) : drawWideInput(seed);
     const std::string want = showLosses(literalLosses(input));
     for (const std::size_t budget : {std::size_t{0}, std::size_t{40}}) {
-      ASSERT_EQ(want, showLosses(lostDependenciesWithin(
-                          input.decomposition, input.dependencies, false,
-                          budget)))
+      ASSERT_EQ(want,
+                showLosses(lostDependenciesWithin(
+                    input.decomposition, input.dependencies, false, budget)))
           << "budget " << budget << "\n"
           << describe(seed, input);
     }
