@@ -266,9 +266,9 @@ void build(Engine& e, const Decomposition& decomposition,
   e.reach.reserve(attributes);
   // One entry per name of the input, twice over: a little more than the
   // widest single closure needs, and within the size of the input's sets.
-  e.budget = 2 * (attributes + e.holders.size() + t.lefts.size() +
-                  t.rights.size() + count) +
-             1024;
+  e.budget =
+      2 * (attributes + e.holders.size() + t.lefts.size() + t.rights.size()) +
+      1024;
 }
 
 bool inReach(const Engine& e, int a) { return e.reachStamp[a] == e.epoch; }

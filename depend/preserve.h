@@ -11,11 +11,12 @@
 //   never the component's width. Numbering the names adds O(s log n) and the
 //   check for dependencies inside one component O(f * k * log n).
 // - Memory O(s): the closures of one reach live within a budget of 2s + 1024
-//   entries (plus the one closure running when it is passed); past it they
-//   are dropped, and a component rebuilds its closure from its part of the
-//   reach at its next visit, O(s) each time. A reach visits components at
-//   most k + m times, so with drops the time bound becomes O(|F| * m * s);
-//   they need closures adding up to more than 2s entries in one reach.
+//   entries (plus what one visit, and the feeding before it, add); past it
+//   they are dropped, and a component rebuilds its closure from its part of
+//   the reach at its next visit, O(s) each time. A reach visits components
+//   at most k + m times, once more for each dependency that stops it, so
+//   with drops the time bound becomes O(|F| * (m + |F|) * s); they need
+//   closures adding up to more than 2s entries in one reach.
 // Nothing is kept from one reach to the next but which dependencies are
 // known to be preserved, one flag each.
 #pragma once
