@@ -1,5 +1,5 @@
-// Writes a source file of one of four kinds and size N, the same bytes for the
-// same seed everywhere:
+// Writes a source file of one of seven kinds and size N, the same bytes for
+// the same seed everywhere:
 //   local  N dependencies over 60 attributes, each inside one of 12 random
 //          components of 8-16 attributes (left side 1-3 names, right side
 //          1-2): preserving;
@@ -10,13 +10,23 @@
 //          side 1-3, and 40 random components of 10-40 attributes;
 //   mined  N dependencies over 60 attributes, left side 1-4 names, right side
 //          one name, as mined from tables, and 12 random components of 8-16
-//          attributes.
+//          attributes;
+//   stair  one wide component b1 ... bN, the links a,b_i -> b_(i+1) each in a
+//          component {a, b_i, b_(i+1)}, and a,b_j -> bN for every j < N: each
+//          reach walks the wide component one name at a time, and the
+//          name a lies in every small component and on every left side;
+//   stair1 the same walk with the dependencies a,b1 -> b_j, all from b1;
+//   memo   N dependencies (a multiple of 3) over a component w0 ... w5999 and
+//          N / 3 components {x_i, w_p, w_q}, each with a pair (p, q) of its
+//          own: x_i -> w_p,w_q and w_p,w_q -> w_r lie inside a component,
+//          and x_i -> w_r reaches w_r through a new pair inside the wide one.
 // The random components of every kind cover its attributes, as those of a
 // decomposition do: an attribute that no component drew joins one at random.
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,11 +137,68 @@ void writeChain(int n) {
   }
 }
 
+// The walk of stair and stair1: the links a,b_i -> b_(i+1), then the long
+// dependencies, a,b_j -> bN or a,b1 -> b_(j + 1).
+void writeStair(int n, bool oneStart) {
+  const auto b = [](int i) { return "b" + std::to_string(i); };
+  std::string wide;
+  for (int i = 1; i <= n; ++i) wide += (i > 1 ? "," : "") + b(i);
+  std::printf("%s\n", wide.c_str());
+  for (int i = 1; i < n; ++i) {
+    std::printf("a,%s,%s\n", b(i).c_str(), b(i + 1).c_str());
+  }
+  std::printf("\n");
+  for (int i = 1; i < n; ++i) {
+    std::printf("a,%s->%s\n", b(i).c_str(), b(i + 1).c_str());
+  }
+  for (int j = 1; j < n; ++j) {
+    if (oneStart) {
+      std::printf("a,b1->%s\n", b(j + 1).c_str());
+    } else {
+      std::printf("a,%s->%s\n", b(j).c_str(), b(n).c_str());
+    }
+  }
+}
+
+void writeMemo(Draw& draw, int n) {
+  constexpr int kWidth = 6000;
+  // Three base-36 digits keep the wide line within the 31999 bytes of a line.
+  const auto w = [](int i) {
+    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+    return std::string{'w', digits[i / 1296], digits[i / 36 % 36],
+                       digits[i % 36]};
+  };
+  std::string wide;
+  for (int i = 0; i < kWidth; ++i) wide += (i > 0 ? "," : "") + w(i);
+  std::printf("%s\n", wide.c_str());
+  // Pair i is (p, p + 1 + i / kWidth): distinct while i < kWidth * (kWidth -
+  // 1).
+  const int triples = n / 3;
+  const auto pair = [&](int i) {
+    const int p = i % kWidth;
+    return std::make_pair(p, (p + 1 + i / kWidth) % kWidth);
+  };
+  for (int i = 0; i < triples; ++i) {
+    const auto [p, q] = pair(i);
+    std::printf("x%d,%s,%s\n", i, w(p).c_str(), w(q).c_str());
+  }
+  std::printf("\n");
+  for (int i = 0; i < triples; ++i) {
+    const auto [p, q] = pair(i);
+    const std::string r = w(draw.below(kWidth));
+    std::printf("x%d->%s,%s\n", i, w(p).c_str(), w(q).c_str());
+    std::printf("%s,%s->%s\n", w(p).c_str(), w(q).c_str(), r.c_str());
+    std::printf("x%d->%s\n", i, r.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "Usage: generate local|chain|wide|mined N SEED\n");
+    std::fprintf(
+        stderr,
+        "Usage: generate local|chain|wide|mined|stair|stair1|memo N SEED\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -145,6 +212,10 @@ int main(int argc, char** argv) {
     writeRandom(draw, n, 400, 40, 10, 40, 6, 3);
   } else if (kind == "mined") {
     writeRandom(draw, n, 60, 12, 8, 16, 4, 1);
+  } else if (kind == "stair" || kind == "stair1") {
+    writeStair(n, kind == "stair1");
+  } else if (kind == "memo") {
+    writeMemo(draw, n);
   } else {
     std::fprintf(stderr, "Unknown kind: %s\n", kind.c_str());
     return 2;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures fdkeeper on the four generated kinds of input at growing sizes,
+# Measures fdkeeper on the seven generated kinds of input at growing sizes,
 # beside the floor (the same file with a one-name decomposition, so that only
 # reading, parsing and echoing remain) and the literal reference, and writes
 # docs/bench.csv, docs/bench.svg and docs/bench-targets.md.
@@ -35,9 +35,15 @@ declare -A sizes=(
   [chain]="25 50 100 200 500 1000 2000 5000 10000"
   [wide]="250 500 1000 2000 5000 10000 20000"
   [mined]="250 500 1000 2000 5000 10000 20000"
+  [stair]="32 64 128 256 512 1024 2048"
+  [stair1]="32 64 128 256 512 1024 2048"
+  [memo]="3072 6144 16384 32768 65536"
 )
+# The literal reference takes 25 s on stair 128 and minutes on any memo input;
+# it checks the reports of these kinds up to these sizes only.
+declare -A literal_cap=([stair]=64 [stair1]=64 [memo]=0)
 
-for kind in local chain wide mined; do
+for kind in local chain wide mined stair stair1 memo; do
   literal_last=0
   for n in ${sizes[$kind]}; do
     source=$inputs/$kind-$n.txt
@@ -53,7 +59,9 @@ for kind in local chain wide mined; do
     literal_m="skipped,"
     target=no
     [[ $kind-$n == local-800 || $kind-$n == chain-100 ]] && target=yes
-    if [[ $target == yes ]] || awk -v t="$literal_last" 'BEGIN { exit !(t < 30) }'; then
+    cap=${literal_cap[$kind]:-$n}
+    if [[ $target == yes ]] ||
+      { ((n <= cap)) && awk -v t="$literal_last" 'BEGIN { exit !(t < 30) }'; }; then
       limit=$LITERAL_LIMIT
       [[ $target == yes ]] && limit=$TARGET_LIMIT
       literal_m=$("$measure" 3 "$limit" /dev/null -- "$literal" "$source" "$BUILD/literal.txt")
@@ -92,7 +100,7 @@ awk -F, -v small="$small_csv" '
   }
   NR > 1 {
     key = $1 "-" $2
-    tool[key] = $5; floor[key] = $7; lit[key] = $9
+    tool[key] = $5; floor[key] = $7; lit[key] = $9; toolkb[key] = $6; floorkb[key] = $8
     for (i = 6; i <= 8; i += 2) if ($i + 0 > peak) peak = $i + 0
   }
   END {
@@ -106,8 +114,8 @@ awk -F, -v small="$small_csv" '
     cat = cats[int((rounds + 1) / 2)]; small_tool = tools[int((rounds + 1) / 2)]
     print "| measure | target | measured | result | absolute |"
     print "|---|---|---|---|---|"
-    split("local-10000 chain-2000 wide-2000 mined-10000", ks, " ")
-    for (i = 1; i <= 4; i++) {
+    split("local-10000 chain-2000 wide-2000 mined-10000 stair-1024 stair-2048 stair1-2048", ks, " ")
+    for (i = 1; i <= 7; i++) {
       k = ks[i]; r = tool[k] / floor[k]
       row("fdkeeper / floor, " k, "<= 3", ratio(tool[k], floor[k]), r <= 3,
           sprintf("%.1f ms / %.1f ms", tool[k] * 1000, floor[k] * 1000))
@@ -129,21 +137,27 @@ awk -F, -v small="$small_csv" '
     r = tool["local-10000"] / tool["local-1000"]
     row("local 10000 / local 1000", "<= 15", sprintf("%.1f", r), r <= 15,
         sprintf("%.1f ms / %.1f ms", tool["local-10000"] * 1000, tool["local-1000"] * 1000))
+    r = tool["stair-2048"] / tool["stair-1024"]
+    row("stair 2048 / stair 1024", "<= 4", sprintf("%.1f", r), r <= 4,
+        sprintf("%.1f ms / %.1f ms", tool["stair-2048"] * 1000, tool["stair-1024"] * 1000))
+    kb = toolkb["memo-65536"]
+    row("peak memory, memo-65536", "<= 64 MB", mb(kb) " MB", kb <= 64 * 1024,
+        sprintf("floor %s MB", mb(floorkb["memo-65536"])))
     row("peak memory, every run", "<= 64 MB", mb(peak) " MB", peak <= 64 * 1024, "")
   }' "$csv" | tee docs/bench-targets.md
 
 gnuplot <<'PLOT'
 set datafile separator ","
-set terminal svg size 960,720 dynamic font "sans,11"
+set terminal svg size 1200,1080 dynamic font "sans,11"
 set output "docs/bench.svg"
-set multiplot layout 2,2 title "fdkeeper: median whole-process time against N (make bench)"
+set multiplot layout 3,3 title "fdkeeper: median whole-process time against N (make bench)"
 set logscale xy
 set xlabel "N (dependencies or links)"
 set ylabel "seconds"
 set key top right
 set yrange [0.001:1000]
 set grid
-do for [kind in "local chain wide mined"] {
+do for [kind in "local chain wide mined stair stair1 memo"] {
   set title kind
   plot "docs/bench.csv" using ($2):(strcol(1) eq kind ? $5 : NaN) with linespoints title "fdkeeper", \
        "" using ($2):(strcol(1) eq kind ? $7 : NaN) with linespoints title "floor: reading and echo", \

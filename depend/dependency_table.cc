@@ -38,9 +38,9 @@ DependencyTable tabulate(const AttributeIndex& index,
   return table;
 }
 
-bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
-                    const std::vector<int>& start, const std::vector<int>* goal,
-                    const std::vector<char>* saturating) {
+void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
+                    const std::vector<int>& start,
+                    const std::vector<int>* goal) {
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||
@@ -65,16 +65,11 @@ bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
     for (int a : *goal) scratch.goalStamp[a] = epoch;
     goalMissing = static_cast<int>(goal->size());
   }
-  bool saturated = false;
   // Returns true when the closure can stop.
   const auto reach = [&](int a) {
     if (scratch.reachedStamp[a] == epoch) return false;
     scratch.reachedStamp[a] = epoch;
     queue.push_back(a);
-    if (saturating != nullptr && (*saturating)[a]) {
-      saturated = true;
-      return true;
-    }
     return scratch.goalStamp[a] == epoch && --goalMissing == 0;
   };
   const auto apply = [&](int d) {
@@ -85,11 +80,11 @@ bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
   };
 
   for (int a : start) {
-    if (reach(a)) return saturated;
+    if (reach(a)) return;
   }
-  if (goal != nullptr && goalMissing == 0) return false;  // an empty goal
+  if (goal != nullptr && goalMissing == 0) return;  // an empty goal
   for (int d : table.unconditional) {
-    if (apply(d)) return saturated;
+    if (apply(d)) return;
   }
   for (std::size_t next = 0; next < queue.size(); ++next) {
     const int a = queue[next];
@@ -100,10 +95,9 @@ bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
         count.stamp = epoch;
         count.missing = table.leftBegin[d + 1] - table.leftBegin[d];
       }
-      if (--count.missing == 0 && apply(d)) return saturated;
+      if (--count.missing == 0 && apply(d)) return;
     }
   }
-  return false;
 }
 
 }  // namespace fdkeeper

@@ -46,12 +46,9 @@ struct ClosureScratch {
 // applies once its whole left side is reached, an empty left side at once.
 // With a goal, stops as soon as every name of it is reached, since a caller
 // that wants only the closure's part inside the goal learns nothing more.
-// With saturating, stops as soon as it reaches an attribute marked there and
-// returns true: the caller has marked those whose closure holds every name of
-// every right side, so the closure is then start and all those names.
-bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
-                    const std::vector<int>& start, const std::vector<int>* goal,
-                    const std::vector<char>* saturating = nullptr);
+void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
+                    const std::vector<int>& start,
+                    const std::vector<int>* goal);
 
 // Returns true when the latest closure in scratch holds attribute a.
 inline bool reached(const ClosureScratch& scratch, int a) {

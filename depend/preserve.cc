@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <tuple>
 
 #include "depend/attribute_index.h"
-#include "depend/bits.h"
 #include "depend/dependency_table.h"
 
 namespace fdkeeper {
@@ -15,60 +14,123 @@ namespace {
 
 // The reach of X is the least superset of X that no component R grows any
 // more, R adding closure(reach & R) & R. Growing it from X in any order ends
-// at that same set, so the engine revisits a component only when its part of
-// the reach has grown, and remembers each component's answers.
+// at that same set. The closure of reach & R only grows with the reach, so
+// each component keeps its closure as a state that resumes when names of R
+// enter the reach: a visit costs the names and dependencies it adds.
 
-struct WordsHash {
-  std::size_t operator()(const Bits& key) const {
-    std::uint64_t h = 0x9E3779B97F4A7C15u;
-    for (std::uint64_t word : key) {
-      h ^= word;
-      h *= 0xBF58476D1CE4E5B9u;
-      h ^= h >> 31;
-    }
-    return static_cast<std::size_t>(h);
-  }
+// A marked (state, attribute) pair: whether the state's closure holds the
+// attribute, and the first of the waits that its arrival ends.
+struct Mark {
+  int wait = -1;
+  bool reached = false;
 };
 
-// Bounds the memory of the memo: past this many answers it starts afresh.
-constexpr std::size_t kMemoLimit = std::size_t{1} << 18;
-constexpr std::size_t kSingleBudgetWords = std::size_t{1} << 21;  // 16 MB
+// Open addressing over keys (state + 1) << 32 | attribute, cleared through
+// the list of slots in use, so that clearing costs what was stored.
+class MarkTable {
+ public:
+  std::size_t size() const { return used_.size(); }
+
+  // Returns the position of the mark of (state, attribute), made when new;
+  // a later call may move every mark, so positions last until then.
+  std::size_t find(int state, int attribute) {
+    if (2 * (used_.size() + 1) > keys_.size()) grow();
+    const std::uint64_t key = (static_cast<std::uint64_t>(state) + 1) << 32 |
+                              static_cast<std::uint32_t>(attribute);
+    std::size_t slot = slotOf(key);
+    while (keys_[slot] != key) {
+      if (keys_[slot] == 0) {
+        keys_[slot] = key;
+        marks_[slot] = Mark{};
+        used_.push_back(slot);
+        break;
+      }
+      slot = (slot + 1) & (keys_.size() - 1);
+    }
+    return slot;
+  }
+  Mark& at(std::size_t slot) { return marks_[slot]; }
+
+  void clear() {
+    for (std::size_t slot : used_) keys_[slot] = 0;
+    used_.clear();
+  }
+
+ private:
+  std::size_t slotOf(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+  }
+  void grow() {
+    const std::vector<std::uint64_t> keys = std::move(keys_);
+    const std::vector<Mark> marks = std::move(marks_);
+    const std::size_t capacity = std::max<std::size_t>(64, 2 * keys.size());
+    shift_ = 64 - __builtin_ctzll(capacity);
+    keys_.assign(capacity, 0);
+    marks_.assign(capacity, Mark{});
+    used_.clear();
+    for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+      if (keys[slot] == 0) continue;
+      std::size_t to = slotOf(keys[slot]);
+      while (keys_[to] != 0) to = (to + 1) & (capacity - 1);
+      keys_[to] = keys[slot];
+      marks_[to] = marks[slot];
+      used_.push_back(to);
+    }
+  }
+
+  std::vector<std::uint64_t> keys_;  // 0: free
+  std::vector<Mark> marks_;
+  std::vector<std::size_t> used_;
+  int shift_ = 64;
+};
+
+// The closure of one component's part of the reach, as far as it has got:
+// the names it holds wait in a queue from head to tail, and it is complete
+// once it holds every member, since only members leave it.
+struct State {
+  int component;
+  int head = -1, tail = -1;  // nodes; head is the next name to take up
+  int membersMissing;
+};
+
+// A link of a queue (value: a name) or of a wait list (value: a counter).
+struct Node {
+  int value;
+  int next;
+};
+
+// A dependency applies in a state once the name chosen as its gate is
+// reached and then every other name of its left side: it waits on a counter
+// of the names still missing. Gates are the names held by the fewest
+// components, so that a name common to all of them (and to every left
+// side) costs nothing where it is the only one reached.
+struct Counter {
+  int dependency;
+  int missing;
+};
 
 // Everything built once per call and shared by the dependencies it examines.
-// Sets of attributes are lists of numbers with stamps for membership, so
-// that examining a dependency costs what it touches, not the attribute count.
 struct Engine {
   AttributeIndex index;
   DependencyTable table;
-  ClosureScratch scratch;
   // The names of each component, ascending. Component c holds attribute a
   // when c is in holders[holderBegin[a] .. holderBegin[a + 1]).
   std::vector<std::vector<int>> members;
   std::vector<int> holderBegin, holders;
+  // The gate of each dependency (-1 for an empty left side); attribute a is
+  // the gate of gated[gateBegin[a] .. gateBegin[a + 1]).
+  std::vector<int> gate, gateBegin, gated;
   // What the components add to any reach: the closure of the empty set inside
   // them, nonempty only with dependencies of empty left side.
   std::vector<int> fromNothing;
-  // Key: the reach inside a component, one bit per member, then the
-  // component's position. Value: the closure of that inside the component.
-  std::unordered_map<Bits, Bits, WordsHash> memo;
-  Bits key;
-  std::vector<int> start;
-  // The closure of each single attribute, one bit per attribute, made on
-  // first need within a memory budget. Their union over a start lies within
-  // the closure of the start, so when it covers a component that closure
-  // need not run; on dense dependency sets it nearly always does. They pay
-  // off only where closures are many, so none is made before as many
-  // closures have run as there are attributes.
-  std::vector<Bits> single;
-  std::size_t singleBudget = kSingleBudgetWords;
-  std::size_t closuresRun = 0;
-  Bits lower;
-  // The names some right side holds: no closure reaches beyond them and its
-  // start. An attribute whose single closure holds them all saturates: any
-  // closure that reaches it is its start and all of them, and may stop there.
-  std::vector<char> produced, saturating;
-  Bits producedBits;
-  std::size_t producedCount = 0;
+  // The dependencies known to be preserved: those inside one component, then
+  // each one examined and found preserved. The reach of X holds the right
+  // side of every one whose left side it holds, so they apply to the reach
+  // itself, without a component's closure.
+  std::vector<char> known;
+  // The number of state entries (marks, nodes, counters) past which the
+  // states are dropped and rebuilt from the reach when next needed.
+  std::size_t budget = 0;
 
   // The dependency being examined: its reach, its right side, and the
   // components whose part of the reach has grown since their last visit.
@@ -76,17 +138,74 @@ struct Engine {
   // visited before the others, since only they can end the test early.
   unsigned epoch = 0;
   std::vector<unsigned> reachStamp, rightStamp, holdsRightStamp;
+  // The reach in the order reached; the known dependencies have been applied
+  // to reach[0 .. applied) and the components fed with reach[0 .. fed).
   std::vector<int> reach;
+  std::size_t applied = 0, fed = 0;
   int rightMissing = 0;
+  int live = -1;  // the dependency whose left side the reach belongs to
+  // Known dependencies whose gate is in the reach wait, counting the names of
+  // their left side still missing, on the lists that start at waitHead[a]
+  // (valid when waitStamp[a] is the epoch).
+  std::vector<Counter> reachCounters;
+  std::vector<Node> reachWaits;
+  std::vector<unsigned> waitStamp;
+  std::vector<int> waitHead;
   std::vector<int> pending, pendingFirst;
   std::vector<char> queued;
+
+  // The states of this examination; component c has states[stateOf[c]] when
+  // stateStamp[c] is the generation, which moves on with every examination
+  // and every drop.
+  unsigned generation = 0;
+  std::vector<unsigned> stateStamp;
+  std::vector<unsigned> builtStamp;  // the epoch of the latest state made
+  std::vector<int> stateOf;
+  std::vector<State> states;
+  MarkTable marks;
+  std::vector<Node> nodes;
+  std::vector<Counter> counters;
 };
+
+bool holds(const Engine& e, int c, int a) {
+  const std::vector<int>& members = e.members[c];
+  return std::binary_search(members.begin(), members.end(), a);
+}
+
+// Returns true when some single component holds both sides of dependency d:
+// the closure of the left side, which d itself extends by the right side,
+// then reaches the right side inside that component. Only the components
+// holding the name of d held by the fewest need a look.
+bool insideOneComponent(const Engine& e, int d) {
+  const DependencyTable& t = e.table;
+  if (t.rightBegin[d] == t.rightBegin[d + 1]) return true;
+  std::vector<int> names(t.lefts.begin() + t.leftBegin[d],
+                         t.lefts.begin() + t.leftBegin[d + 1]);
+  names.insert(names.end(), t.rights.begin() + t.rightBegin[d],
+               t.rights.begin() + t.rightBegin[d + 1]);
+  const auto held = [&](int a) {
+    return e.holderBegin[a + 1] - e.holderBegin[a];
+  };
+  const int rarest =
+      *std::min_element(names.begin(), names.end(),
+                        [&](int x, int y) { return held(x) < held(y); });
+  for (int i = e.holderBegin[rarest]; i < e.holderBegin[rarest + 1]; ++i) {
+    const int c = e.holders[i];
+    if (std::all_of(names.begin(), names.end(),
+                    [&](int a) { return holds(e, c, a); })) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void build(Engine& e, const Decomposition& decomposition,
            const DependencySet& dependencies) {
   e.index = indexAttributes(dependencies, decomposition);
   e.table = tabulate(e.index, dependencies);
+  const DependencyTable& t = e.table;
   const std::size_t attributes = e.index.names.size();
+  const std::size_t count = t.leftBegin.size() - 1;
   e.holderBegin.assign(attributes + 1, 0);
   for (const AttributeSet& component : decomposition) {
     e.members.emplace_back();
@@ -102,179 +221,332 @@ void build(Engine& e, const Decomposition& decomposition,
     for (int a : e.members[c]) e.holders[next[a]++] = static_cast<int>(c);
   }
 
-  computeClosure(e.table, e.scratch, {}, nullptr);
-  for (int a : e.scratch.reached) {
+  e.gate.assign(count, -1);
+  e.gateBegin.assign(attributes + 1, 0);
+  const auto rank = [&](int a) {
+    return std::make_tuple(e.holderBegin[a + 1] - e.holderBegin[a],
+                           t.userBegin[a + 1] - t.userBegin[a], a);
+  };
+  for (std::size_t d = 0; d < count; ++d) {
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      if (e.gate[d] < 0 || rank(t.lefts[i]) < rank(e.gate[d])) {
+        e.gate[d] = t.lefts[i];
+      }
+    }
+    if (e.gate[d] >= 0) ++e.gateBegin[e.gate[d] + 1];
+  }
+  for (std::size_t a = 0; a < attributes; ++a) {
+    e.gateBegin[a + 1] += e.gateBegin[a];
+  }
+  e.gated.resize(e.gateBegin.back());
+  next.assign(e.gateBegin.begin(), e.gateBegin.end() - 1);
+  for (std::size_t d = 0; d < count; ++d) {
+    if (e.gate[d] >= 0) e.gated[next[e.gate[d]]++] = static_cast<int>(d);
+  }
+
+  e.known.assign(count, 0);
+  for (std::size_t d = 0; d < count; ++d) {
+    e.known[d] = insideOneComponent(e, static_cast<int>(d)) ? 1 : 0;
+  }
+
+  ClosureScratch scratch;
+  computeClosure(t, scratch, {}, nullptr);
+  for (int a : scratch.reached) {
     if (e.holderBegin[a] < e.holderBegin[a + 1]) e.fromNothing.push_back(a);
   }
   e.reachStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
   e.queued.assign(e.members.size(), 0);
   e.holdsRightStamp.assign(e.members.size(), 0);
-  e.single.resize(attributes);
-  e.produced.assign(attributes, 0);
-  e.saturating.assign(attributes, 0);
-  e.producedBits.assign(wordsFor(attributes), 0);
-  for (int a : e.table.rights) {
-    if (!e.produced[a]) {
-      e.produced[a] = 1;
-      setBit(e.producedBits, a);
-      ++e.producedCount;
-    }
-  }
+  e.stateStamp.assign(e.members.size(), 0);
+  e.stateOf.assign(e.members.size(), -1);
+  e.builtStamp.assign(e.members.size(), 0);
+  e.waitStamp.assign(attributes, 0);
+  e.waitHead.assign(attributes, -1);
+  e.reach.reserve(attributes);
+  // One entry per name of the input, twice over: a little more than the
+  // widest single closure needs, and within the size of the input's sets.
+  e.budget =
+      2 * (attributes + e.holders.size() + t.lefts.size() + t.rights.size()) +
+      1024;
 }
 
 bool inReach(const Engine& e, int a) { return e.reachStamp[a] == e.epoch; }
+
+// Returns the state of component c, or -1 when it has none.
+int stateOf(const Engine& e, int c) {
+  return e.stateStamp[c] == e.generation ? e.stateOf[c] : -1;
+}
+
+// Forgets every state; components build theirs afresh when next visited.
+void dropStates(Engine& e) {
+  if (++e.generation == 0) {
+    std::fill(e.stateStamp.begin(), e.stateStamp.end(), 0u);
+    e.generation = 1;
+  }
+  e.states.clear();
+  e.marks.clear();
+  e.nodes.clear();
+  e.counters.clear();
+}
+
+void queue(Engine& e, int c) {
+  if (e.queued[c]) return;
+  e.queued[c] = 1;
+  (e.holdsRightStamp[c] == e.epoch ? e.pendingFirst : e.pending).push_back(c);
+}
+
+// Marks attribute a reached in state s and queues it there; returns false
+// when it was reached already.
+bool mark(Engine& e, int s, int a) {
+  const std::size_t slot = e.marks.find(s, a);
+  if (e.marks.at(slot).reached) return false;
+  e.marks.at(slot).reached = true;
+  const int node = static_cast<int>(e.nodes.size());
+  e.nodes.push_back({a, -1});
+  State& state = e.states[s];
+  if (state.head < 0) {
+    state.head = node;
+  } else {
+    e.nodes[state.tail].next = node;
+  }
+  state.tail = node;
+  return true;
+}
 
 void addToReach(Engine& e, int a) {
   if (inReach(e, a)) return;
   e.reachStamp[a] = e.epoch;
   e.reach.push_back(a);
   if (e.rightStamp[a] == e.epoch) --e.rightMissing;
-  for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
-    const int c = e.holders[i];
-    if (!e.queued[c]) {
-      e.queued[c] = 1;
-      (e.holdsRightStamp[c] == e.epoch ? e.pendingFirst : e.pending)
-          .push_back(c);
+}
+
+void applyToReach(Engine& e, int d) {
+  const DependencyTable& t = e.table;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    addToReach(e, t.rights[i]);
+  }
+}
+
+// Applies the known dependencies to the reach until none adds a name or the
+// reach holds the right side.
+void applyKnown(Engine& e) {
+  const DependencyTable& t = e.table;
+  while (e.applied < e.reach.size() && e.rightMissing > 0) {
+    const int a = e.reach[e.applied++];
+    for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
+      const int d = e.gated[i];
+      if (!e.known[d]) continue;
+      int counter = -1;
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+        const int b = t.lefts[j];
+        if (b == a || inReach(e, b)) continue;
+        if (counter < 0) {
+          counter = static_cast<int>(e.reachCounters.size());
+          e.reachCounters.push_back({d, 0});
+        }
+        ++e.reachCounters[counter].missing;
+        if (e.waitStamp[b] != e.epoch) {
+          e.waitStamp[b] = e.epoch;
+          e.waitHead[b] = -1;
+        }
+        e.reachWaits.push_back({counter, e.waitHead[b]});
+        e.waitHead[b] = static_cast<int>(e.reachWaits.size()) - 1;
+      }
+      if (counter < 0) applyToReach(e, d);
+    }
+    if (e.waitStamp[a] != e.epoch) continue;
+    for (int w = e.waitHead[a]; w >= 0; w = e.reachWaits[w].next) {
+      Counter& counter = e.reachCounters[e.reachWaits[w].value];
+      if (--counter.missing == 0) applyToReach(e, counter.dependency);
     }
   }
 }
 
-// Returns true when the closures of the single attributes of e.start
-// together hold every member, which proves that the closure of e.start does.
-bool coveredBySingles(Engine& e, const std::vector<int>& members) {
-  const std::size_t words = wordsFor(e.index.names.size());
-  if (e.start.empty() || e.closuresRun < e.index.names.size()) return false;
-  e.lower.assign(words, 0);
-  for (int a : e.start) {
-    Bits& closure = e.single[a];
-    if (closure.empty()) {
-      if (e.singleBudget < words) return false;
-      e.singleBudget -= words;
-      if (computeClosure(e.table, e.scratch, {a}, nullptr, &e.saturating)) {
-        closure = e.producedBits;
-        setBit(closure, a);
-        e.saturating[a] = 1;
-      } else {
-        closure.assign(words, 0);
-        std::size_t produced = 0;
-        for (int b : e.scratch.reached) {
-          setBit(closure, b);
-          produced += e.produced[b];
-        }
-        e.saturating[a] = produced == e.producedCount ? 1 : 0;
+// Feeds the names that entered the reach to the states of the components
+// holding them, and queues those components. A component without a state
+// need not be queued for a name that is no gate: its closure of names that
+// open no dependency adds nothing (empty left sides aside), unless it had a
+// state, dropped since, in which a dependency may wait for that name.
+void feedComponents(Engine& e) {
+  while (e.fed < e.reach.size()) {
+    const int a = e.reach[e.fed++];
+    const bool opens =
+        e.gateBegin[a] < e.gateBegin[a + 1] || !e.table.unconditional.empty();
+    for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+      const int c = e.holders[i];
+      const int s = stateOf(e, c);
+      if (s < 0) {
+        if (opens || e.builtStamp[c] == e.epoch) queue(e, c);
+      } else if (mark(e, s, a)) {
+        --e.states[s].membersMissing;
+        queue(e, c);
       }
     }
-    for (std::size_t w = 0; w < words; ++w) e.lower[w] |= closure[w];
   }
-  for (int a : members) {
-    if (!hasBit(e.lower, a)) return false;
-  }
-  return true;
 }
 
-// Returns closure(reach & component) & component, one bit per member, from
-// the memo when it has been asked before.
-const Bits& insideClosure(Engine& e, int c) {
-  const std::vector<int>& members = e.members[c];
-  e.key.assign(wordsFor(members.size()), 0);
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (inReach(e, members[i])) setBit(e.key, static_cast<int>(i));
+// Adds attribute a to the closure of state s, and to the reach when the
+// state's component holds it.
+void reachInState(Engine& e, int s, int a) {
+  if (!mark(e, s, a)) return;
+  const int c = e.states[s].component;
+  if (holds(e, c, a)) {
+    --e.states[s].membersMissing;
+    addToReach(e, a);
   }
-  e.key.push_back(static_cast<std::uint64_t>(c));
-  const auto found = e.memo.find(e.key);
-  if (found != e.memo.end()) return found->second;
-  if (e.memo.size() >= kMemoLimit) e.memo.clear();
+}
 
-  e.start.clear();
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (hasBit(e.key, static_cast<int>(i))) e.start.push_back(members[i]);
+void apply(Engine& e, int s, int d) {
+  const DependencyTable& t = e.table;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    reachInState(e, s, t.rights[i]);
   }
-  Bits inside(wordsFor(members.size()), 0);
-  if (coveredBySingles(e, members)) {
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      setBit(inside, static_cast<int>(i));
+}
+
+// The gate of d has been reached in state s: d applies now, or waits for
+// the rest of its left side.
+void open(Engine& e, int s, int d) {
+  const DependencyTable& t = e.table;
+  int counter = -1;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const int a = t.lefts[i];
+    if (a == e.gate[d]) continue;
+    const std::size_t slot = e.marks.find(s, a);
+    Mark& m = e.marks.at(slot);
+    if (m.reached) continue;
+    if (counter < 0) {
+      counter = static_cast<int>(e.counters.size());
+      e.counters.push_back({d, 0});
+    }
+    ++e.counters[counter].missing;
+    e.nodes.push_back({counter, m.wait});
+    m.wait = static_cast<int>(e.nodes.size()) - 1;
+  }
+  if (counter < 0) apply(e, s, d);
+}
+
+// Makes the state of component c from its part of the reach, walking
+// whichever of the two is shorter.
+int makeState(Engine& e, int c) {
+  const int s = static_cast<int>(e.states.size());
+  const std::vector<int>& members = e.members[c];
+  e.states.push_back({c, -1, -1, static_cast<int>(members.size())});
+  e.stateStamp[c] = e.generation;
+  e.builtStamp[c] = e.epoch;
+  e.stateOf[c] = s;
+  if (e.reach.size() < members.size()) {
+    for (int a : e.reach) {
+      if (holds(e, c, a) && mark(e, s, a)) --e.states[s].membersMissing;
     }
   } else {
-    ++e.closuresRun;
-    const bool saturated =
-        computeClosure(e.table, e.scratch, e.start, &members, &e.saturating);
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      const int a = members[i];
-      const int bit = static_cast<int>(i);
-      if (saturated ? hasBit(e.key, bit) || e.produced[a]
-                    : reached(e.scratch, a)) {
-        setBit(inside, bit);
-      }
+    for (int a : members) {
+      if (inReach(e, a) && mark(e, s, a)) --e.states[s].membersMissing;
     }
   }
-  return e.memo.emplace(e.key, std::move(inside)).first->second;
+  for (int d : e.table.unconditional) apply(e, s, d);
+  return s;
 }
 
-// Returns true when some single component holds both sides of dependency d:
-// the closure of the left side, which d itself extends by the right side,
-// then reaches the right side inside that component.
-bool insideOneComponent(const Engine& e, int d) {
-  const DependencyTable& t = e.table;
-  const int some = t.rights[t.rightBegin[d]];
-  for (int i = e.holderBegin[some]; i < e.holderBegin[some + 1]; ++i) {
-    const std::vector<int>& members = e.members[e.holders[i]];
-    const auto holds = [&](int a) {
-      return std::binary_search(members.begin(), members.end(), a);
-    };
-    bool all = true;
-    for (int j = t.leftBegin[d]; all && j < t.leftBegin[d + 1]; ++j) {
-      all = holds(t.lefts[j]);
+// Takes up the names queued in the state of component c until none is left,
+// the state is complete, or the reach holds the right side.
+void visit(Engine& e, int c) {
+  int s = stateOf(e, c);
+  if (s < 0) s = makeState(e, c);
+  while (e.rightMissing > 0 && e.states[s].membersMissing > 0 &&
+         e.states[s].head >= 0) {
+    const int node = e.states[s].head;
+    const int a = e.nodes[node].value;
+    e.states[s].head = e.nodes[node].next;
+    if (e.states[s].head < 0) e.states[s].tail = -1;
+    for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
+      open(e, s, e.gated[i]);
     }
-    for (int j = t.rightBegin[d]; all && j < t.rightBegin[d + 1]; ++j) {
-      all = holds(t.rights[j]);
+    for (int w = e.marks.at(e.marks.find(s, a)).wait; w >= 0;
+         w = e.nodes[w].next) {
+      Counter& counter = e.counters[e.nodes[w].value];
+      if (--counter.missing == 0) apply(e, s, counter.dependency);
     }
-    if (all) return true;
   }
-  return false;
+  // Stopped at the right side: the next dependency of the same left side
+  // takes up the rest.
+  if (e.states[s].membersMissing > 0 && e.states[s].head >= 0) queue(e, c);
+  if (e.marks.size() + e.nodes.size() + e.counters.size() > e.budget) {
+    dropStates(e);
+  }
 }
 
-// Grows the reach of dependency d from its left side until it holds the
-// right side or, when it never does, to its final value. Returns true when it
-// holds the right side.
-bool reaches(Engine& e, int d) {
+// Returns true when dependencies d and f have the same left side.
+bool sameLeft(const DependencyTable& t, int d, int f) {
+  return std::equal(
+      t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1],
+      t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
+}
+
+// Starts the reach of the left side of dependency d afresh.
+void startReach(Engine& e, int d) {
   if (++e.epoch == 0) {
     std::fill(e.reachStamp.begin(), e.reachStamp.end(), 0u);
     std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
     std::fill(e.holdsRightStamp.begin(), e.holdsRightStamp.end(), 0u);
+    std::fill(e.waitStamp.begin(), e.waitStamp.end(), 0u);
+    std::fill(e.builtStamp.begin(), e.builtStamp.end(), 0u);
     e.epoch = 1;
   }
-  const DependencyTable& t = e.table;
-  e.reach.clear();
-  e.rightMissing = t.rightBegin[d + 1] - t.rightBegin[d];
-  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-    const int a = t.rights[i];
-    e.rightStamp[a] = e.epoch;
-    for (int j = e.holderBegin[a]; j < e.holderBegin[a + 1]; ++j) {
-      e.holdsRightStamp[e.holders[j]] = e.epoch;
-    }
-  }
-  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-    addToReach(e, t.lefts[i]);
-  }
-  if (e.rightMissing > 0 && insideOneComponent(e, d)) e.rightMissing = 0;
-  if (e.rightMissing > 0) {
-    for (int a : e.fromNothing) addToReach(e, a);
-    while (e.rightMissing > 0 &&
-           !(e.pendingFirst.empty() && e.pending.empty())) {
-      std::vector<int>& from =
-          e.pendingFirst.empty() ? e.pending : e.pendingFirst;
-      const int c = from.back();
-      from.pop_back();
-      e.queued[c] = 0;
-      const Bits& inside = insideClosure(e, c);
-      forEachBit(inside, [&](int i) { addToReach(e, e.members[c][i]); });
-    }
-  }
+  dropStates(e);
   for (int c : e.pending) e.queued[c] = 0;
   for (int c : e.pendingFirst) e.queued[c] = 0;
   e.pending.clear();
   e.pendingFirst.clear();
+  e.reach.clear();
+  e.applied = e.fed = 0;
+  e.reachCounters.clear();
+  e.reachWaits.clear();
+  e.rightMissing = 0;
+  const DependencyTable& t = e.table;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    addToReach(e, t.lefts[i]);
+  }
+  for (int a : e.fromNothing) addToReach(e, a);
+}
+
+// Grows the reach of the left side of dependency d until it holds the right
+// side or, when it never does, to its final value. Returns true when it
+// holds the right side. The dependencies are in set order, so those of one
+// left side come together; they share one reach, which each of them takes
+// up where the one before left it.
+bool reaches(Engine& e, int d) {
+  if (e.known[d]) return true;
+  const DependencyTable& t = e.table;
+  if (e.live < 0 || !sameLeft(t, e.live, d)) startReach(e, d);
+  e.live = d;
+  e.rightMissing = 0;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int a = t.rights[i];
+    if (inReach(e, a)) continue;
+    ++e.rightMissing;
+    e.rightStamp[a] = e.epoch;
+    for (int j = e.holderBegin[a]; j < e.holderBegin[a + 1]; ++j) {
+      const int c = e.holders[j];
+      e.holdsRightStamp[c] = e.epoch;
+      // Queued behind the others for an earlier right side: a second entry.
+      if (e.queued[c]) e.pendingFirst.push_back(c);
+    }
+  }
+  while (e.rightMissing > 0) {
+    applyKnown(e);
+    if (e.rightMissing == 0) break;
+    feedComponents(e);
+    if (e.pendingFirst.empty() && e.pending.empty()) break;
+    std::vector<int>& from =
+        e.pendingFirst.empty() ? e.pending : e.pendingFirst;
+    const int c = from.back();
+    from.pop_back();
+    if (!e.queued[c]) continue;  // visited through another entry
+    e.queued[c] = 0;
+    visit(e, c);
+  }
+  if (e.rightMissing == 0) e.known[d] = 1;
   return e.rightMissing == 0;
 }
 
@@ -283,15 +555,24 @@ bool reaches(Engine& e, int d) {
 std::vector<Loss> lostDependencies(const Decomposition& decomposition,
                                    const DependencySet& dependencies,
                                    bool firstOnly) {
+  return lostDependenciesWithin(decomposition, dependencies, firstOnly,
+                                kSizedBudget);
+}
+
+std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
+                                         const DependencySet& dependencies,
+                                         bool firstOnly, std::size_t budget) {
   std::vector<Loss> losses;
   if (dependencies.empty()) return losses;
   Engine engine;
   build(engine, decomposition, dependencies);
+  if (budget != kSizedBudget) engine.budget = budget;
   int d = 0;
   for (const Dependency& dependency : dependencies) {
     if (!reaches(engine, d++)) {
-      std::sort(engine.reach.begin(), engine.reach.end());
-      losses.push_back({dependency, namesOf(engine.index, engine.reach)});
+      std::vector<int> reach = engine.reach;
+      std::sort(reach.begin(), reach.end());
+      losses.push_back({dependency, namesOf(engine.index, reach)});
       if (firstOnly) break;
     }
   }

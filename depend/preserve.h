@@ -1,7 +1,27 @@
 // The dependency-preservation test of a decomposition, and the losses behind
 // a negative verdict.
+//
+// Cost, with n distinct names, k components holding m names in all, |F|
+// dependencies holding f names in all, and s = n + m + f:
+// - Time O(|F| * k * s) in the worst case, counting an operation on the
+//   engine's hash table of (component, name) marks as O(1). Dependencies of
+//   one left side share one reach; each reach feeds every name it gains to
+//   the components holding it (O(m)), and each component keeps, for that
+//   reach, one resumable closure (O(n + f)), so a visit costs what it adds,
+//   never the component's width. Numbering the names adds O(s log n) and the
+//   check for dependencies inside one component O(f * k * log n).
+// - Memory O(s): the closures of one reach live within a budget of 2s + 1024
+//   entries (plus what one visit, and the feeding before it, add); past it
+//   they are dropped, and a component rebuilds its closure from its part of
+//   the reach at its next visit, O(s) each time. A reach visits components
+//   at most k + m times, once more for each dependency that stops it, so
+//   with drops the time bound becomes O(|F| * (m + |F|) * s); they need
+//   closures adding up to more than 2s entries in one reach.
+// Nothing is kept from one reach to the next but which dependencies are
+// known to be preserved, one flag each.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "depend/types.h"
@@ -23,6 +43,14 @@ struct Loss {
 std::vector<Loss> lostDependencies(const Decomposition& decomposition,
                                    const DependencySet& dependencies,
                                    bool firstOnly);
+
+// lostDependencies with the closures of one reach held within budget entries
+// instead of one sized by the input; 0 drops them after every visit. The
+// answer is the same for every budget.
+inline constexpr std::size_t kSizedBudget = static_cast<std::size_t>(-1);
+std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
+                                         const DependencySet& dependencies,
+                                         bool firstOnly, std::size_t budget);
 
 // Returns true when the decomposition preserves every dependency: each one
 // follows from the dependencies that hold within single components.

@@ -95,6 +95,19 @@ std::string showLosses(const std::vector<Loss>& losses) {
   return text;
 }
 
+// Returns the losses by the literal reach, in dependency order.
+std::vector<Loss> literalLosses(const Input& input) {
+  std::vector<Loss> losses;
+  for (const Dependency& dependency : input.dependencies) {
+    AttributeSet reach = literal::reach(input.decomposition, input.dependencies,
+                                        dependency.first);
+    if (!isSubSet(dependency.second, reach)) {
+      losses.push_back({dependency, reach});
+    }
+  }
+  return losses;
+}
+
 // Compares the engine with the literal test on one input: the closures of
 // its starts, the verdict, and the losses, all of them and the first. Stores
 // the literal losses in want.
@@ -106,14 +119,7 @@ void checkAgreement(const Input& input, const std::string& context,
         << "closure of " << toString(start) << "\n"
         << context;
   }
-  want.clear();
-  for (const Dependency& dependency : input.dependencies) {
-    AttributeSet reach = literal::reach(input.decomposition, input.dependencies,
-                                        dependency.first);
-    if (!isSubSet(dependency.second, reach)) {
-      want.push_back({dependency, reach});
-    }
-  }
+  want = literalLosses(input);
   ASSERT_EQ(literal::preserve(input.decomposition, input.dependencies),
             preserve(input.decomposition, input.dependencies))
       << context;
@@ -204,6 +210,26 @@ TEST(Agreement, WideInputs) {
   // Lost and preserved dependencies must both be common.
   EXPECT_GT(lost, examined / 5) << lost << " of " << examined;
   EXPECT_LT(lost, examined * 4 / 5) << lost << " of " << examined;
+}
+
+// The engine drops its closures when they outgrow a budget and rebuilds
+// them from the reach; the tightest budgets force that after every visit,
+// and the answers must not change.
+TEST(Agreement, TightBudgetsKeepTheAnswers) {
+  constexpr int kEach = 300;
+  for (int i = 0; i < 2 * kEach; ++i) {
+    const std::uint32_t seed =
+        kFirstSeed + static_cast<std::uint32_t>(i % kEach);
+    const Input input = i < kEach ? drawInput(seed) : drawWideInput(seed);
+    const std::string want = showLosses(literalLosses(input));
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{40}}) {
+      ASSERT_EQ(want,
+                showLosses(lostDependenciesWithin(
+                    input.decomposition, input.dependencies, false, budget)))
+          << "budget " << budget << "\n"
+          << describe(seed, input);
+    }
+  }
 }
 
 }  // namespace

@@ -60,6 +60,28 @@ TEST(Preserve, Cases) {
   }
 }
 
+// A budget of 0 drops every closure after each visit; a component whose
+// closure waited for a name must still take it up once it arrives. Here
+// {G, X, Y} waits for X with G, X -> W, and {S, X} then brings X through V,
+// a name of no component; X opens no dependency by itself.
+TEST(Preserve, RebuiltClosuresTakeUpLateNames) {
+  const Decomposition d = {{"G", "X", "Y"}, {"S", "X"}};
+  const DependencySet dependencies = {{{"G", "S"}, {"Y"}},
+                                      {{"S"}, {"V"}},
+                                      {{"V"}, {"X"}},
+                                      {{"G", "X"}, {"W"}},
+                                      {{"W"}, {"Y"}}};
+  const auto show = [](const std::vector<Loss>& losses) {
+    std::string text;
+    for (const Loss& loss : losses) text += toString(loss.dependency) + "; ";
+    return text;
+  };
+  const std::string want =
+      "{G, X} -> {W}; {S} -> {V}; {V} -> {X}; {W} -> {Y}; ";
+  EXPECT_EQ(want, show(lostDependencies(d, dependencies, false)));
+  EXPECT_EQ(want, show(lostDependenciesWithin(d, dependencies, false, 0)));
+}
+
 TEST(Preserve, LossesCarryTheirReach) {
   const Decomposition d = {{"A", "B"}, {"A", "C"}, {"D", "E"}};
   const DependencySet dependencies = {
