@@ -13,10 +13,7 @@ RUNS=${RUNS:-15}
 LITERAL_LIMIT=60   # seconds; larger sizes are not tried once one is slow
 TARGET_LIMIT=300   # the two sizes the speed-up target is measured on
 
-if ! command -v gnuplot >/dev/null; then
-  apt-get update
-  apt-get install -y --no-install-recommends gnuplot-nox
-fi
+tools/need bench   # gnuplot, among others
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DFDKEEPER_BENCH=ON \
   -DBUILD_TESTING=OFF >/dev/null
