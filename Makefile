@@ -84,5 +84,7 @@ bigfile-check: build
 
 # Release build, generated inputs, timings against the floor and the literal
 # reference; writes docs/bench.csv, docs/bench.svg and docs/bench-targets.md.
+# Then the options against the plain run; writes docs/bench-options.md.
 bench:
 	bash bench/run.sh
+	bash bench/options.sh
