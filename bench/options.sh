@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Times the options that print a block (--lossless) on the four generated
+# Times the options that print a block (--lossless, --repair) on the four generated
 # kinds of input at their bench sizes, beside the plain run on the same file,
 # and writes docs/bench-options.md with the targets table.
 # Run from the repository root: `make bench`. SEED picks the inputs.
@@ -30,15 +30,17 @@ for sized in local-10000 chain-2000 wide-2000 mined-10000; do
   plain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$source" "$BUILD/report.txt")
   lossless=$("$measure" "$RUNS" 60 "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt")
   verdict=$(head -n 1 "$BUILD/lossless.txt")
-  echo "$sized,$plain,$lossless,$verdict" | tee -a "$rows"
+  repair=$("$measure" "$RUNS" 60 "$BUILD/repair.txt" -- "$tool" --repair "$source" "$BUILD/report.txt")
+  added=$(tail -n 1 "$BUILD/repair.txt")
+  echo "$sized,$plain,$lossless,$verdict,$repair,$added" | tee -a "$rows"
 done
 
 awk -F, '
   function row(measure, target, value, pass, absolute) {
     printf "| %s | %s | %s | %s | %s |\n", measure, target, value, pass ? "pass" : "FAIL", absolute
   }
-  { plain[$1] = $2; lossless[$1] = $4; verdict[$1] = $6
-    for (i = 3; i <= 5; i += 2) if ($i + 0 > peak) peak = $i + 0 }
+  { plain[$1] = $2; lossless[$1] = $4; verdict[$1] = $6; repair[$1] = $7; added[$1] = $9
+    split("3 5 8", kb, " "); for (i = 1; i <= 3; i++) if ($kb[i] + 0 > peak) peak = $kb[i] + 0 }
   END {
     print "| measure | target | measured | result | absolute |"
     print "|---|---|---|---|---|"
@@ -51,6 +53,12 @@ awk -F, '
     k = "chain-2000"
     row("--lossless, " k " (" verdict[k] ", 2,000 rows)", "< 1 s", sprintf("%.2f s", lossless[k]),
         lossless[k] < 1, sprintf("plain %.1f ms", plain[k] * 1000))
+    split("local-10000 chain-2000 wide-2000 mined-10000", ks, " ")
+    for (i = 1; i <= 4; i++) {
+      k = ks[i]; r = repair[k] / plain[k]
+      row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5,
+          sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
+    }
     row("peak memory, every run", "none", sprintf("%.1f MB", peak / 1024), 1, "")
   }' "$rows" | tee "$out"
 echo "Wrote $out in ${SECONDS} s"

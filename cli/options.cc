@@ -5,6 +5,7 @@
 #include "cli/explain.h"
 #include "cli/lossless_block.h"
 #include "cli/messages.h"
+#include "cli/repair_block.h"
 
 namespace fdkeeper {
 
@@ -13,6 +14,8 @@ const std::vector<Option>& options() {
       {"--explain", "every dependency, preserved or lost", writeExplainBlock},
       {"--lossless", "whether the join is lossless, and the chased tableau",
        writeLosslessBlock},
+      {"--repair", "the components to add to preserve and join losslessly",
+       writeRepairBlock},
   };
   return table;
 }

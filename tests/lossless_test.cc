@@ -130,19 +130,6 @@ TEST(Lossless, Edges) {
   expectBlocks(cases);
 }
 
-std::string describe(std::uint32_t seed,
-                     const testing_support::DrawnInput& input) {
-  std::string text = "seed " + std::to_string(seed) + "\ncomponents:";
-  for (const AttributeSet& component : input.decomposition) {
-    text += " " + toString(component);
-  }
-  text += "\ndependencies:";
-  for (const Dependency& dependency : input.dependencies) {
-    text += " " + toString(dependency);
-  }
-  return text + "\n";
-}
-
 AttributeSet namesOf(const testing_support::DrawnInput& input) {
   AttributeSet names;
   for (const AttributeSet& component : input.decomposition) {
@@ -198,57 +185,58 @@ bool satisfies(const std::vector<std::vector<int>>& rows,
 }
 
 TEST(Lossless, RandomInputs) {
-  constexpr std::uint32_t kFirstSeed = 20261216;
+  using testing_support::describe;
   constexpr int kInputs = 4000;
   int lossless = 0;
-  int failures = 0;
-  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kInputs; ++seed) {
-    const testing_support::DrawnInput input =
-        testing_support::drawInput(seed, 5, 6);
-    const Decomposition& d = input.decomposition;
-    const DependencySet& f = input.dependencies;
-    const Tableau tableau = chase(d, f);
-    const std::vector<std::vector<int>> rows = byRow(tableau);
-    const bool verdict = tableau.allA >= 0;
-    lossless += verdict;
-    EXPECT_EQ(verdict, losslessJoin(d, f)) << describe(seed, input);
+  testing_support::forDrawnInputs(
+      20261216, kInputs, 5, 6, [&](std::uint32_t seed, const auto& input) {
+        const Decomposition& d = input.decomposition;
+        const DependencySet& f = input.dependencies;
+        const Tableau tableau = chase(d, f);
+        const std::vector<std::vector<int>> rows = byRow(tableau);
+        const bool verdict = tableau.allA >= 0;
+        lossless += verdict;
+        EXPECT_EQ(verdict, losslessJoin(d, f)) << describe(seed, input);
 
-    // The literal chase over every name, cut to the schema's columns.
-    const AttributeSet all = namesOf(input);
-    const std::vector<Attribute> allColumns(all.begin(), all.end());
-    std::vector<std::vector<int>> literal = literal::chase(d, f, allColumns);
-    for (auto& row : literal) {
-      std::vector<int> kept;
-      for (std::size_t c = 0; c < allColumns.size(); ++c) {
-        if (std::binary_search(tableau.columns.begin(), tableau.columns.end(),
-                               allColumns[c])) {
-          kept.push_back(row[c]);
+        // The literal chase over every name, cut to the schema's columns.
+        const AttributeSet all = namesOf(input);
+        const std::vector<Attribute> allColumns(all.begin(), all.end());
+        std::vector<std::vector<int>> literal =
+            literal::chase(d, f, allColumns);
+        for (auto& row : literal) {
+          std::vector<int> kept;
+          for (std::size_t c = 0; c < allColumns.size(); ++c) {
+            if (std::binary_search(tableau.columns.begin(),
+                                   tableau.columns.end(), allColumns[c])) {
+              kept.push_back(row[c]);
+            }
+          }
+          row = kept;
         }
-      }
-      row = kept;
-    }
-    EXPECT_EQ(literal, rows) << describe(seed, input);
-    EXPECT_EQ(verdict, hasAllA(rows)) << describe(seed, input);
+        EXPECT_EQ(literal, rows) << describe(seed, input);
+        EXPECT_EQ(verdict, hasAllA(rows)) << describe(seed, input);
 
-    // Decided another way: the chase with the dependencies projected onto
-    // the schema from the definition, and for two components the test of
-    // their common names.
-    const AttributeSet schema(tableau.columns.begin(), tableau.columns.end());
-    const DependencySet projected = oracle::projections({schema}, f);
-    EXPECT_EQ(verdict, hasAllA(literal::chase(d, projected, tableau.columns)))
-        << describe(seed, input);
-    if (d.size() == 2) {
-      const AttributeSet common = Section(*d.begin(), *d.rbegin());
-      const AttributeSet reached = closed(f, common);
-      EXPECT_EQ(verdict,
-                isSubSet(*d.begin(), reached) || isSubSet(*d.rbegin(), reached))
-          << describe(seed, input);
-    }
-    if (!verdict) {
-      EXPECT_TRUE(satisfies(rows, tableau.columns, f)) << describe(seed, input);
-    }
-    if (HasFailure() && ++failures == 5) break;
-  }
+        // Decided another way: the chase with the dependencies projected onto
+        // the schema from the definition, and for two components the test of
+        // their common names.
+        const AttributeSet schema(tableau.columns.begin(),
+                                  tableau.columns.end());
+        const DependencySet projected = oracle::projections({schema}, f);
+        EXPECT_EQ(verdict,
+                  hasAllA(literal::chase(d, projected, tableau.columns)))
+            << describe(seed, input);
+        if (d.size() == 2) {
+          const AttributeSet common = Section(*d.begin(), *d.rbegin());
+          const AttributeSet reached = closed(f, common);
+          EXPECT_EQ(verdict, isSubSet(*d.begin(), reached) ||
+                                 isSubSet(*d.rbegin(), reached))
+              << describe(seed, input);
+        }
+        if (!verdict) {
+          EXPECT_TRUE(satisfies(rows, tableau.columns, f))
+              << describe(seed, input);
+        }
+      });
   EXPECT_GT(lossless, kInputs / 5);
   EXPECT_LT(lossless, kInputs - kInputs / 5);
 }

@@ -130,7 +130,7 @@ TEST_F(Run, CommandLine) {
     const Outcome outcome = runTool({help});
     EXPECT_EQ(0, outcome.status) << help;
     EXPECT_EQ(0u, outcome.out.rfind(kUsage, 0)) << outcome.out;
-    for (const char* option : {"--explain", "--lossless"}) {
+    for (const char* option : {"--explain", "--lossless", "--repair"}) {
       EXPECT_NE(std::string::npos,
                 outcome.out.find("\n  " + std::string(option)))
           << outcome.out;
@@ -207,6 +207,7 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       "{City, Zip}: a b1 a\n"
       "{Street, Zip}: a a a\n"
       "row 2 {Street, Zip} is all a\n";
+  const std::string repair = "add {City, Street, Zip}\n1 components added\n";
   const Outcome plain = runTool({source, dir_ / "plain"});
   EXPECT_EQ(0, plain.status);
   static const struct {
@@ -217,6 +218,10 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       {{"--lossless"}, tableau},
       {{"--explain", "--lossless"}, explanation + "\n" + tableau},
       {{"--lossless", "--explain"}, explanation + "\n" + tableau},
+      {{"--repair"}, repair},
+      {{"--repair", "--explain"}, explanation + "\n" + repair},
+      {{"--repair", "--lossless", "--explain"},
+       explanation + "\n" + tableau + "\n" + repair},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.options;
@@ -230,7 +235,7 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
 
   // A failed run prints its message and no block.
   const Outcome failed =
-      runTool({"--lossless", "--explain", source, "/dev/full"});
+      runTool({"--repair", "--lossless", "--explain", source, "/dev/full"});
   EXPECT_EQ(1, failed.status);
   EXPECT_EQ("Can't write output file: /dev/full\n", failed.out);
 }
@@ -252,6 +257,7 @@ TEST_F(Run, Examples) {
       {"ring.txt", kPreserving},
       {"cust_banker_branch.txt", kPreserving},
       {"emp_proj_lossy.txt", kNotPreserving},
+      {"enrolment.txt", kPreserving},
   };
   for (const auto& c : cases) {
     const fs::path source = fs::path(EXAMPLES) / c.file;

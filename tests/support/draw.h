@@ -3,10 +3,14 @@
 // that sets overlap often.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "depend/format.h"
 #include "depend/types.h"
 
 namespace fdkeeper::testing_support {
@@ -58,6 +62,33 @@ inline DrawnInput drawInput(std::uint32_t seed, int maxComponents,
     input.dependencies.insert({left, draw.set(names, 30)});
   }
   return input;
+}
+
+// Returns the seed and the input, for the message of a failed expectation.
+inline std::string describe(std::uint32_t seed, const DrawnInput& input) {
+  std::string text = "seed " + std::to_string(seed) + "\ncomponents:";
+  for (const AttributeSet& component : input.decomposition) {
+    text += " " + toString(component);
+  }
+  text += "\ndependencies:";
+  for (const Dependency& dependency : input.dependencies) {
+    text += " " + toString(dependency);
+  }
+  return text + "\n";
+}
+
+// Calls check(seed, input) on count inputs drawn from the seeds first,
+// first + 1, ...; stops a few inputs after the first failure, so that one
+// fault does not flood the log.
+template <typename Check>
+void forDrawnInputs(std::uint32_t first, int count, int maxComponents,
+                    int maxDependencies, Check check) {
+  int afterFailure = 0;
+  for (std::uint32_t seed = first;
+       seed - first < static_cast<std::uint32_t>(count); ++seed) {
+    check(seed, drawInput(seed, maxComponents, maxDependencies));
+    if (::testing::Test::HasFailure() && ++afterFailure == 5) return;
+  }
 }
 
 }  // namespace fdkeeper::testing_support
