@@ -109,6 +109,54 @@ bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
   return reached(c.scratch, right);
 }
 
+// Returns the table of the singles, whose names are numbers below
+// attributes, in the layout that tabulate gives.
+DependencyTable tabulate(const std::vector<Single>& singles,
+                         std::size_t attributes) {
+  DependencyTable table;
+  table.userBegin.assign(attributes + 1, 0);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+    table.rightBegin.push_back(static_cast<int>(d));
+    table.lefts.insert(table.lefts.end(), left.begin(), left.end());
+    table.rights.push_back(right);
+    if (left.empty()) table.unconditional.push_back(static_cast<int>(d));
+    for (int a : left) ++table.userBegin[a + 1];
+  }
+  table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+  table.rightBegin.push_back(static_cast<int>(singles.size()));
+  for (std::size_t a = 0; a < attributes; ++a) {
+    table.userBegin[a + 1] += table.userBegin[a];
+  }
+  table.users.resize(table.lefts.size());
+  std::vector<int> free(table.userBegin.begin(), table.userBegin.end() - 1);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    for (int a : singles[d].first) {
+      table.users[free[a]++] = static_cast<int>(d);
+    }
+  }
+  return table;
+}
+
+// Returns false when no closure without the dead singles can derive the
+// right name of others from left: each of its other singles (the live ones
+// among others) needs its whole left side inside the closure of left under
+// the whole input, which is known for a single name. True means maybe.
+bool derivable(SmallClosures& c, const std::vector<Single>& singles,
+               const std::vector<char>& alive, const std::vector<int>& others,
+               const std::vector<int>& left) {
+  if (left.size() != 1 || c.attributes > kMemoAttributes) return true;
+  const Bits& closure = closureOf(c, left[0]);
+  for (int e : others) {
+    if (!alive[e]) continue;
+    bool inside = true;
+    for (int a : singles[e].first) inside = inside && hasBit(closure, a);
+    if (inside) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 DependencySet minimalCover(const DependencySet& dependencies) {
@@ -139,12 +187,16 @@ DependencySet minimalCover(const DependencySet& dependencies) {
   computeClosure(table, scratch, {}, nullptr);
   small.empty.assign(wordsFor(small.attributes), 0);
   for (int r : scratch.reached) setBit(small.empty, r);
+  // Equal singles come from right sides that share a name.
+  std::sort(singles.begin(), singles.end());
+  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+  std::vector<int> fewer;
   for (auto& [left, right] : singles) {
     for (std::size_t i = 0; i < left.size();) {
-      std::vector<int> fewer = left;
+      fewer.assign(left.begin(), left.end());
       fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
       if (follows(small, fewer, right)) {
-        left = std::move(fewer);
+        left.swap(fewer);
       } else {
         ++i;
       }
@@ -155,32 +207,35 @@ DependencySet minimalCover(const DependencySet& dependencies) {
 
   // Redundancy needs closures without the dependency tested and without those
   // already dropped, so it runs on a table of the singles.
-  DependencySet split;
-  for (const auto& [left, right] : singles) {
-    split.emplace(namesOf(index, left), AttributeSet{index.names[right]});
+  const DependencyTable singleTable = tabulate(singles, small.attributes);
+  std::vector<std::vector<int>> byRight(small.attributes);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    byRight[singles[d].second].push_back(static_cast<int>(d));
   }
-  const DependencyTable singleTable = tabulate(index, split);
-  std::vector<char> alive(split.size(), 1);
+  std::vector<char> alive(singles.size(), 1);
   AliveScratch aliveScratch;
-  int d = 0;
-  for (const auto& [left, right] : singles) {
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
     alive[d] = 0;
-    if (!reaches(singleTable, alive, aliveScratch, left, right)) alive[d] = 1;
-    ++d;
+    if (!derivable(small, singles, alive, byRight[right], left) ||
+        !reaches(singleTable, alive, aliveScratch, left, right)) {
+      alive[d] = 1;
+    }
   }
 
   DependencySet cover;
-  auto single = split.begin();
-  for (std::size_t i = 0; i < alive.size(); ++i, ++single) {
-    if (!alive[i]) continue;
-    if (!cover.empty() && std::prev(cover.end())->first == single->first) {
-      auto last = std::prev(cover.end());
-      Dependency grouped = *last;
-      grouped.second.insert(single->second.begin(), single->second.end());
-      cover.erase(last);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    if (!alive[d]) continue;
+    const AttributeSet left = namesOf(index, singles[d].first);
+    const Attribute& right = index.names[singles[d].second];
+    if (!cover.empty() && std::prev(cover.end())->first == left) {
+      // Singles come sorted, so a left side's group is the last one made.
+      Dependency grouped = *std::prev(cover.end());
+      grouped.second.insert(right);
+      cover.erase(std::prev(cover.end()));
       cover.insert(std::move(grouped));
     } else {
-      cover.insert(*single);
+      cover.insert({left, {right}});
     }
   }
   return cover;

@@ -90,9 +90,12 @@ bool reaches(Numbered& n, const std::vector<std::vector<int>>& components,
     return true;
   };
   // A component's part of the reach only grows, so its size tells whether
-  // the component has anything new to give.
+  // the component has anything new to give. An empty part gives nothing
+  // unless some dependency has an empty left side.
   std::vector<std::size_t> seen(components.size(),
-                                std::numeric_limits<std::size_t>::max());
+                                n.table.unconditional.empty()
+                                    ? 0
+                                    : std::numeric_limits<std::size_t>::max());
   std::vector<int> part;
   for (bool grew = true; grew && !done();) {
     grew = false;
