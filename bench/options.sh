@@ -35,6 +35,11 @@ for sized in local-10000 chain-2000 wide-2000 mined-10000; do
   echo "$sized,$plain,$lossless,$verdict,$repair,$added" | tee -a "$rows"
 done
 
+{
+echo "Options against the plain run on the same generated file (median of $RUNS runs"
+echo "each, seed $SEED; \`make bench\`, \`bench/options.sh\`). The verdict or the repair"
+echo "of each input is in brackets."
+echo
 awk -F, '
   function row(measure, target, value, pass, absolute) {
     printf "| %s | %s | %s | %s | %s |\n", measure, target, value, pass ? "pass" : "FAIL", absolute
@@ -60,5 +65,6 @@ awk -F, '
           sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
     }
     row("peak memory, every run", "none", sprintf("%.1f MB", peak / 1024), 1, "")
-  }' "$rows" | tee "$out"
+  }' "$rows"
+} | tee "$out"
 echo "Wrote $out in ${SECONDS} s"

@@ -40,8 +40,6 @@ int find(ChaseState& s, int cell) {
   return cell;
 }
 
-int classSize(ChaseState& s, int cell) { return -s.parent[find(s, cell)]; }
-
 int cellOf(const ChaseState& s, int column, int row) {
   return column * s.rows + row;
 }
@@ -51,22 +49,17 @@ std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   return h * 0xFF51AFD7ED558CCDULL;
 }
 
-// A row can agree with another on the left side of d only when none of its
-// cells there is alone in its class.
-bool eligible(ChaseState& s, int d, int row) {
+// Returns false when the row cannot agree with another on the left side of
+// d, as one of its cells there is alone in its class; otherwise sets key to a
+// hash of d and the row's classes there.
+bool keyOf(ChaseState& s, int d, int row, std::uint64_t& key) {
+  key = mix(0, static_cast<std::uint64_t>(d));
   for (int i = s.table.leftBegin[d]; i < s.table.leftBegin[d + 1]; ++i) {
-    if (classSize(s, cellOf(s, s.table.lefts[i], row)) == 1) return false;
+    const int root = find(s, cellOf(s, s.table.lefts[i], row));
+    if (s.parent[root] == -1) return false;
+    key = mix(key, static_cast<std::uint64_t>(root));
   }
   return true;
-}
-
-std::uint64_t keyOf(ChaseState& s, int d, int row) {
-  std::uint64_t h = mix(0, static_cast<std::uint64_t>(d));
-  for (int i = s.table.leftBegin[d]; i < s.table.leftBegin[d + 1]; ++i) {
-    h = mix(h, static_cast<std::uint64_t>(
-                   find(s, cellOf(s, s.table.lefts[i], row))));
-  }
-  return h;
 }
 
 bool agree(ChaseState& s, int d, int row, int other) {
@@ -84,8 +77,11 @@ std::uint64_t entry(int d, int row) {
          static_cast<std::uint32_t>(row);
 }
 
+// Removes the row's entry for d, if it has one.
 void forget(ChaseState& s, int d, int row) {
-  const auto range = s.keys.equal_range(keyOf(s, d, row));
+  std::uint64_t key = 0;
+  if (!keyOf(s, d, row, key)) return;
+  const auto range = s.keys.equal_range(key);
   for (auto it = range.first; it != range.second; ++it) {
     if (it->second == entry(d, row)) {
       s.keys.erase(it);
@@ -96,8 +92,10 @@ void forget(ChaseState& s, int d, int row) {
 
 // Files the row under its left-side tuple for d, or, when a row with the same
 // tuple is filed, asks for the two to be made equal on the right side of d.
+// A row that cannot agree with any other is not filed.
 void probe(ChaseState& s, int d, int row) {
-  const std::uint64_t key = keyOf(s, d, row);
+  std::uint64_t key = 0;
+  if (!keyOf(s, d, row, key)) return;
   const auto range = s.keys.equal_range(key);
   for (auto it = range.first; it != range.second; ++it) {
     const int dependency = static_cast<int>(it->second >> 32);
@@ -132,11 +130,11 @@ void unite(ChaseState& s, int a, int b) {
   } while (cell != small);
   const int usersBegin = s.table.userBegin[column];
   const int usersEnd = s.table.userBegin[column + 1];
-  for (int u = usersBegin; u < usersEnd; ++u) {
+  // A cell alone in its class kept its row out of every table.
+  const bool smallWasAlone = s.parent[small] == -1;
+  for (int u = usersBegin; u < usersEnd && !smallWasAlone; ++u) {
     const int d = s.table.users[u];
-    for (int row : s.moved) {
-      if (eligible(s, d, row)) forget(s, d, row);
-    }
+    for (int row : s.moved) forget(s, d, row);
   }
 
   s.parent[big] += s.parent[small];
@@ -146,9 +144,7 @@ void unite(ChaseState& s, int a, int b) {
   if (bigWasAlone) s.moved.push_back(big % s.rows);
   for (int u = usersBegin; u < usersEnd; ++u) {
     const int d = s.table.users[u];
-    for (int row : s.moved) {
-      if (eligible(s, d, row)) probe(s, d, row);
-    }
+    for (int row : s.moved) probe(s, d, row);
   }
 }
 
@@ -223,7 +219,7 @@ ChaseState runChase(const Decomposition& decomposition,
     if (fewest < 0 || s.parent[fewest] == -1) continue;
     int cell = fewest;
     do {
-      if (eligible(s, d, cell % s.rows)) probe(s, d, cell % s.rows);
+      probe(s, d, cell % s.rows);
       cell = s.next[cell];
     } while (cell != fewest);
   }
