@@ -74,34 +74,10 @@ std::string describe(std::uint32_t seed,
   return text + "\n";
 }
 
-// Lossless by the literal chase over every name of the input.
-bool lossless(const Decomposition& decomposition,
-              const DependencySet& dependencies) {
-  AttributeSet schema;
-  AttributeSet names;
-  for (const AttributeSet& component : decomposition) {
-    schema = Union(schema, component);
-  }
-  names = schema;
-  for (const auto& [left, right] : dependencies) {
-    names = Union(names, Union(left, right));
-  }
-  const std::vector<Attribute> columns(names.begin(), names.end());
-  for (const std::vector<int>& row :
-       literal::chase(decomposition, dependencies, columns)) {
-    bool all = true;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      all = all && (row[c] == 0 || schema.count(columns[c]) == 0);
-    }
-    if (all) return true;
-  }
-  return false;
-}
-
 bool sound(const Decomposition& decomposition,
            const DependencySet& dependencies) {
   return oracle::preserve(decomposition, dependencies) &&
-         lossless(decomposition, dependencies);
+         literal::lossless(decomposition, dependencies);
 }
 
 Decomposition with(const Decomposition& decomposition,

@@ -56,4 +56,27 @@ std::vector<std::vector<int>> chase(const Decomposition& decomposition,
   return rows;
 }
 
+bool lossless(const Decomposition& decomposition,
+              const DependencySet& dependencies) {
+  AttributeSet schema;
+  for (const AttributeSet& component : decomposition) {
+    schema.insert(component.begin(), component.end());
+  }
+  AttributeSet names = schema;
+  for (const auto& [left, right] : dependencies) {
+    names.insert(left.begin(), left.end());
+    names.insert(right.begin(), right.end());
+  }
+  const std::vector<Attribute> columns(names.begin(), names.end());
+  for (const std::vector<int>& row :
+       chase(decomposition, dependencies, columns)) {
+    bool all = true;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      all = all && (row[c] == 0 || schema.count(columns[c]) == 0);
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 }  // namespace fdkeeper::literal
