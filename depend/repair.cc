@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 #include <map>
 #include <utility>
 #include <vector>
@@ -75,48 +74,77 @@ bool holdsKey(Numbered& n, const Decomposition& components) {
   return false;
 }
 
-// Returns true when the components, all but skip, preserve left -> right:
-// its reach, grown by the part inside each component of the closure of its
-// part inside that component, comes to hold right.
-bool reaches(Numbered& n, const std::vector<std::vector<int>>& components,
-             std::size_t skip, const std::vector<int>& left,
-             const std::vector<int>& right) {
-  Bits reach(wordsFor(n.index.names.size()), 0);
-  for (int a : left) setBit(reach, a);
-  const auto done = [&] {
-    for (int a : right) {
-      if (!hasBit(reach, a)) return false;
+// The components of a drop test in attribute numbers, each attribute with
+// the components that hold it; a dropped component stays in place, marked.
+struct Components {
+  std::vector<std::vector<int>> members;
+  std::vector<std::vector<int>> holding;  // per attribute
+  std::vector<char> dropped;
+};
+
+Components componentsOf(const Numbered& n, const Decomposition& all) {
+  Components c;
+  c.holding.resize(n.index.names.size());
+  for (const AttributeSet& component : all) {
+    c.members.push_back(numbers(n, component));
+    for (int a : c.members.back()) {
+      c.holding[a].push_back(static_cast<int>(c.members.size()) - 1);
     }
-    return true;
-  };
-  // A component's part of the reach only grows, so its size tells whether
-  // the component has anything new to give. An empty part gives nothing
-  // unless some dependency has an empty left side.
-  std::vector<std::size_t> seen(components.size(),
-                                n.table.unconditional.empty()
-                                    ? 0
-                                    : std::numeric_limits<std::size_t>::max());
-  std::vector<int> part;
-  for (bool grew = true; grew && !done();) {
-    grew = false;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-      if (i == skip) continue;
-      part.clear();
-      for (int a : components[i]) {
-        if (hasBit(reach, a)) part.push_back(a);
+  }
+  c.dropped.assign(c.members.size(), 0);
+  return c;
+}
+
+// Returns true when the components, all but skip and the dropped ones,
+// preserve left -> right: its reach, grown by the part inside each component
+// of the closure of its part inside that component, comes to hold right. A
+// component is visited again only when a name it holds joins the reach.
+bool reaches(Numbered& n, const Components& c, std::size_t skip,
+             const std::vector<int>& left, const std::vector<int>& right) {
+  Bits reach(wordsFor(n.index.names.size()), 0);
+  std::size_t missing = right.size();
+  Bits wanted(reach.size(), 0);
+  for (int a : right) setBit(wanted, a);
+  std::vector<int> queue;
+  std::vector<char> queued(c.members.size(), 0);
+  const auto add = [&](int a) {
+    setBit(reach, a);
+    if (hasBit(wanted, a)) --missing;
+    for (int i : c.holding[a]) {
+      if (!queued[i]) {
+        queued[i] = 1;
+        queue.push_back(i);
       }
-      if (part.size() == seen[i]) continue;
-      seen[i] = part.size();
-      computeClosure(n.table, n.scratch, part, &components[i]);
-      for (int a : components[i]) {
-        if (!hasBit(reach, a) && reached(n.scratch, a)) {
-          setBit(reach, a);
-          grew = true;
-        }
+    }
+  };
+  for (int a : left) {
+    if (!hasBit(reach, a)) add(a);
+  }
+  // An empty part gives something only through an empty left side.
+  if (!n.table.unconditional.empty()) {
+    for (std::size_t i = 0; i < c.members.size(); ++i) {
+      if (!queued[i]) {
+        queued[i] = 1;
+        queue.push_back(static_cast<int>(i));
       }
     }
   }
-  return done();
+  std::vector<int> part;
+  while (missing > 0 && !queue.empty()) {
+    const auto i = static_cast<std::size_t>(queue.back());
+    queue.pop_back();
+    queued[i] = 0;
+    if (i == skip || c.dropped[i]) continue;
+    part.clear();
+    for (int a : c.members[i]) {
+      if (hasBit(reach, a)) part.push_back(a);
+    }
+    computeClosure(n.table, n.scratch, part, &c.members[i]);
+    for (int a : c.members[i]) {
+      if (!hasBit(reach, a) && reached(n.scratch, a)) add(a);
+    }
+  }
+  return missing == 0;
 }
 
 // Returns true when some component other than itself holds the component.
@@ -203,15 +231,15 @@ Decomposition repair(const Decomposition& decomposition,
   // holds a key. Most are kept, and the group that brought one in, lost
   // without it, tells so at the cost of one reach; dropping one can let
   // another go, as the schema may shrink.
-  std::vector<std::vector<int>> components;
+  Components components = componentsOf(n, all);
+  std::map<AttributeSet, std::size_t> position;
   for (const AttributeSet& component : all) {
-    components.push_back(numbers(n, component));
+    position.emplace(component, position.size());
   }
   for (bool dropped = true; dropped;) {
     dropped = false;
     for (auto it = added.begin(); it != added.end();) {
-      const std::size_t at = static_cast<std::size_t>(
-          std::distance(all.begin(), all.find(it->first)));
+      const std::size_t at = position[it->first];
       const Dependency& group = it->second;
       if (!group.second.empty() &&
           !reaches(n, components, at, numbers(n, group.first),
@@ -223,7 +251,7 @@ Decomposition repair(const Decomposition& decomposition,
       fewer.erase(it->first);
       if (preserve(fewer, cover) && holdsKey(n, fewer)) {
         all = std::move(fewer);
-        components.erase(components.begin() + static_cast<std::ptrdiff_t>(at));
+        components.dropped[at] = 1;
         it = added.erase(it);
         dropped = true;
       } else {

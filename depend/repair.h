@@ -23,10 +23,10 @@ namespace fdkeeper {
 // lies within a component, the join is lossless exactly when a component's
 // closure holds the schema, so no chase is needed: O(||D|| * ||G||). Each
 // drop test first grows the reach of the group that brought the component
-// in, without it, recomputing a component's closure only when its part of
-// the reach grew, O(||D|| * ||G||); only when that group stays preserved does
-// a full preservation test follow. At most k passes of k tests. Memory
-// O(||F|| + ||D||).
+// in, without it, recomputing a component's closure only when a name it
+// holds joins the reach, O(||D|| * ||G||); only when that group stays
+// preserved does a full preservation test follow. At most k passes of k tests.
+// Memory O(||F|| + ||D||).
 Decomposition repair(const Decomposition& decomposition,
                      const DependencySet& dependencies);
 
