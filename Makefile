@@ -32,15 +32,20 @@ build:
 	$(NEED) build
 	$(BUILD_ALL)
 
-# The verdict is written in ISO 8859-2; iconv shows it in a UTF-8 terminal.
+# Each example's report, then what --explain, --lossless and --repair print
+# about it. The verdict is written in ISO 8859-2; iconv shows it in a UTF-8
+# terminal.
 demo:
 	$(NEED) demo
 	$(BUILD_TOOL)
 	@for example in examples/*.txt; do \
 	  name=$$(basename $$example .txt); \
 	  echo "== $$example"; \
-	  ./$(BUILD)/fdkeeper $$example $(BUILD)/$$name.report || exit 1; \
+	  ./$(BUILD)/fdkeeper --explain --lossless --repair $$example \
+	    $(BUILD)/$$name.report >$(BUILD)/$$name.blocks || exit 1; \
 	  iconv -f ISO-8859-2 -t UTF-8 $(BUILD)/$$name.report; \
+	  echo "-- fdkeeper --explain --lossless --repair"; \
+	  iconv -f ISO-8859-2 -t UTF-8 $(BUILD)/$$name.blocks; \
 	  echo; \
 	done
 
@@ -114,9 +119,11 @@ bigfile-check:
 
 # Release build, generated inputs, timings against the floor and the literal
 # reference; writes docs/bench.csv, docs/bench.svg and docs/bench-targets.md.
+# Then the options against the plain run; writes docs/bench-options.md.
 bench:
 	$(NEED) bench
 	bash bench/run.sh
+	bash bench/options.sh
 
 # The page: the same engine compiled to WebAssembly by Emscripten and inlined
 # into one file, $(WEB_BUILD)/fdkeeper.html, that opens from file://.

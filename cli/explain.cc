@@ -25,8 +25,13 @@ void writeExplanation(std::ostream& out, const DependencySet& dependencies,
       out << " preserved\n";
     }
   }
-  out << dependencies.size() << " dependencies, " << losses.size() << " lost"
-      << std::endl;
+  out << dependencies.size() << " dependencies, " << losses.size() << " lost\n";
+}
+
+void writeExplainBlock(std::ostream& out, const Decomposition& decomposition,
+                       const DependencySet& dependencies) {
+  writeExplanation(out, dependencies,
+                   lostDependencies(decomposition, dependencies, false));
 }
 
 }  // namespace fdkeeper

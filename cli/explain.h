@@ -17,4 +17,8 @@ namespace fdkeeper {
 void writeExplanation(std::ostream& out, const DependencySet& dependencies,
                       const std::vector<Loss>& losses);
 
+// Writes the explanation of every dependency: the block of --explain.
+void writeExplainBlock(std::ostream& out, const Decomposition& decomposition,
+                       const DependencySet& dependencies);
+
 }  // namespace fdkeeper

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <vector>
 
-#include "cli/explain.h"
 #include "cli/line_reader.h"
 #include "cli/messages.h"
+#include "cli/options.h"
 #include "cli/sections.h"
 #include "cli/verdict.h"
 
@@ -30,8 +30,8 @@ bool sameFile(const char* source, const char* destination) {
          std::filesystem::equivalent(source, destination, error);
 }
 
-int report(const char* source, const char* destination, bool explain,
-           std::ostream& out) {
+int report(const char* source, const char* destination,
+           const std::vector<bool>& chosen, std::ostream& out) {
   LineReader input;
   if (!openLines(source, input)) {
     return say(out, kCantOpenInput + std::string(source), kExitFileError);
@@ -57,14 +57,21 @@ int report(const char* source, const char* destination, bool explain,
     std::fclose(output);
     return say(out, kCantOpenInput + std::string(source), kExitFileError);
   }
-  const std::vector<Loss> losses = writeVerdict(output, sections.decomposition,
-                                                sections.dependencies, explain);
+  writeVerdict(output, sections.decomposition, sections.dependencies, false);
   const bool written = !std::ferror(output);
   if (std::fclose(output) != 0 || !written) {
     return say(out, kCantWriteOutput + std::string(destination),
                kExitFileError);
   }
-  if (explain) writeExplanation(out, sections.dependencies, losses);
+  // Only a finished report earns the blocks, one empty line between two.
+  bool first = true;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (!chosen[i]) continue;
+    if (!first) out << '\n';
+    first = false;
+    options()[i].write(out, sections.decomposition, sections.dependencies);
+  }
+  out.flush();
   return kExitOk;
 }
 
@@ -74,18 +81,21 @@ int run(int argc, const char* const* argv, std::ostream& out) {
   if (argc == 2) {
     const std::string option = argv[1];
     if (option == "--help" || option == "-h") {
-      return say(out, std::string(kUsage) + '\n' + kHelp, kExitOk);
+      return say(out, std::string(kUsage) + '\n' + helpText(), kExitOk);
     }
     if (option == "--version") {
       return say(out, std::string("fdkeeper ") + FDKEEPER_VERSION, kExitOk);
     }
   }
-  // Two arguments are always two paths, even when one starts with '-'.
-  if (argc == 3) return report(argv[1], argv[2], false, out);
-  if (argc == 4 && std::string(argv[1]) == "--explain") {
-    return report(argv[2], argv[3], true, out);
+  // Two arguments are always two paths, even when one starts with '-'; with
+  // more, every argument before the last two is an option.
+  if (argc < 3) return say(out, kUsage, kExitUsage);
+  const Choice choice =
+      chooseOptions(std::vector<std::string>(argv + 1, argv + argc - 2));
+  if (!choice.error.empty()) {
+    return say(out, choice.error + '\n' + kUsage, kExitUsage);
   }
-  return say(out, kUsage, kExitUsage);
+  return report(argv[argc - 2], argv[argc - 1], choice.chosen, out);
 }
 
 }  // namespace fdkeeper

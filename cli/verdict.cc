@@ -6,8 +6,8 @@ std::vector<Loss> writeVerdict(std::FILE* report,
                                const Decomposition& decomposition,
                                const DependencySet& dependencies,
                                bool examineAll) {
-  // The verdict and an explanation come from one computation, so they can
-  // never disagree.
+  // With examineAll the same call also gives every loss, so a caller that
+  // explains the verdict can never disagree with it.
   std::vector<Loss> losses =
       lostDependencies(decomposition, dependencies, !examineAll);
   std::fputs(losses.empty() ? kPreserving : kNotPreserving, report);

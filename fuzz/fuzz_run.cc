@@ -2,7 +2,10 @@
 // the echo that the model of the section walk gives, every echoed line a line
 // of the source, then exactly one verdict line; nothing throws; and the
 // verdict agrees with the literal model and, on small inputs, with the oracle
-// that decides from the definition.
+// that decides from the definition. The same source run with every option
+// gives the same report and their blocks in order; on small inputs the join's
+// verdict agrees with the literal chase, and the repaired decomposition
+// preserves and joins losslessly by the oracle and the literal chase.
 #include <unistd.h>
 
 #include <cstddef>
@@ -19,9 +22,12 @@
 #include "cli/parse.h"
 #include "cli/run.h"
 #include "cli/verdict.h"
+#include "depend/lossless.h"
 #include "depend/preserve.h"
+#include "depend/repair.h"
 #include "fuzz/source_model.h"
 #include "tests/reference/literal.h"
+#include "tests/reference/literal_chase.h"
 #include "tests/reference/oracle.h"
 
 namespace {
@@ -62,6 +68,49 @@ std::size_t countNames(const fdkeeper::Decomposition& decomposition,
     names.insert(right.begin(), right.end());
   }
   return names.size();
+}
+
+// Runs the source again with every option: the same report, then the three
+// blocks in their fixed order, each agreeing with depend/ and, when the input
+// is small, with the literal chase and the oracle.
+void checkOptions(const std::string& sourcePath, const std::string& report,
+                  const fdkeeper::Decomposition& decomposition,
+                  const fdkeeper::DependencySet& dependencies) {
+  using namespace fdkeeper;
+  const std::string optionsReport = folder() + "/options_report";
+  const char* argv[] = {"fdkeeper",  "--repair",         "--lossless",
+                        "--explain", sourcePath.c_str(), optionsReport.c_str()};
+  std::ostringstream out;
+  require(run(6, argv, out) == 0, "a run with options gives status 0");
+  require(readFile(optionsReport) == report, "options leave the report alone");
+  const std::string blocks = out.str();
+  const bool lossless = losslessJoin(decomposition, dependencies);
+  // Names hold no line feed, so this can only be the explanation's last line,
+  // one empty line and the first line of the tableau's block.
+  const std::string seam = std::string(" lost\n\n") +
+                           (lossless ? "lossless join\n" : "lossy join\n");
+  require(blocks.find(seam) != std::string::npos,
+          "the tableau block follows the explanation");
+  const Decomposition added = repair(decomposition, dependencies);
+  const bool sound = added.empty();
+  require(sound == (preserve(decomposition, dependencies) && lossless),
+          "nothing is added exactly when the decomposition is sound");
+  const std::string last = sound ? "\nnothing to add\n" : " components added\n";
+  require(
+      blocks.size() >= last.size() &&
+          blocks.compare(blocks.size() - last.size(), last.size(), last) == 0,
+      "the repair block ends the output");
+  if (countNames(decomposition, dependencies) > 8 || decomposition.size() > 8 ||
+      dependencies.size() > 12) {
+    return;
+  }
+  require(literal::lossless(decomposition, dependencies) == lossless,
+          "the join's verdict agrees with the literal chase");
+  Decomposition repaired = decomposition;
+  repaired.insert(added.begin(), added.end());
+  require(oracle::preserve(repaired, dependencies) &&
+              literal::lossless(repaired, dependencies),
+          "the repaired decomposition preserves and joins losslessly");
 }
 
 // The number of taken lines above which an input is passed over: the cost of
@@ -122,6 +171,7 @@ void check(const std::string& source) {
     require(oracle::preserve(decomposition, dependencies) == preserving,
             "the verdict agrees with the definition");
   }
+  checkOptions(sourcePath, report, decomposition, dependencies);
 }
 
 }  // namespace

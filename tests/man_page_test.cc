@@ -1,6 +1,6 @@
-// Checks the manual page: groff renders it without a warning, and it names
-// every message and exit status that cli/messages.h declares, so that a new
-// message cannot go undocumented.
+// Checks the manual page: groff renders it without a warning, it names every
+// message and exit status that cli/messages.h declares, and it quotes the
+// whole of --help, so that a new message or option cannot go undocumented.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -117,6 +117,15 @@ TEST_F(ManPage, NamesEveryMessage) {
   }
   // The version line is made in the run from the project's version.
   EXPECT_NE(std::string::npos, page.find("fdkeeper " FDKEEPER_VERSION));
+}
+
+// --help is built from the table of options, so it is read from the tool.
+TEST_F(ManPage, QuotesTheHelp) {
+  const Outcome help = testing_support::runProgram(FDKEEPER_BINARY, {"--help"});
+  ASSERT_EQ(0, help.status);
+  EXPECT_NE(std::string::npos, collapse(text()).find(collapse(help.out)))
+      << "the manual page does not quote --help:\n"
+      << help.out;
 }
 
 TEST_F(ManPage, ListsEveryExitStatus) {

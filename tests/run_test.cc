@@ -99,10 +99,21 @@ TEST_F(Run, CommandLine) {
   } cases[] = {
       {{}, 2, kUsage},
       {{"a"}, 2, kUsage},
-      {{"a", "b", "c"}, 2, kUsage},
       {{"--explain"}, 2, kUsage},
-      {{"--explain", "a", "b", "c"}, 2, kUsage},
-      {{"a", "--explain", "b"}, 2, kUsage},
+      // With more than two arguments, all but the last two are options.
+      {{"a", "b", "c"}, 2, "Unknown option: a\n" + kUsage},
+      {{"--explain", "a", "b", "c"}, 2, "Unknown option: a\n" + kUsage},
+      {{"a", "--explain", "b"}, 2, "Unknown option: a\n" + kUsage},
+      {{"--help", "a", "b"}, 2, "Unknown option: --help\n" + kUsage},
+      {{"--Explain", "a", "b"}, 2, "Unknown option: --Explain\n" + kUsage},
+      {{"", "a", "b"}, 2, "Unknown option: \n" + kUsage},
+      {{"--lossless", "--explain", "--lossless", "a", "b"},
+       2,
+       "Repeated option: --lossless\n" + kUsage},
+      // The first wrong argument is the one named.
+      {{"--bogus", "--explain", "--explain", "a", "b"},
+       2,
+       "Unknown option: --bogus\n" + kUsage},
       // Two arguments are always two paths.
       {{"--help", "b"}, 1, "Can't open input file: --help\n"},
       {{"--explain", "b"}, 1, "Can't open input file: --explain\n"},
@@ -119,7 +130,11 @@ TEST_F(Run, CommandLine) {
     const Outcome outcome = runTool({help});
     EXPECT_EQ(0, outcome.status) << help;
     EXPECT_EQ(0u, outcome.out.rfind(kUsage, 0)) << outcome.out;
-    EXPECT_NE(std::string::npos, outcome.out.find("--explain")) << outcome.out;
+    for (const char* option : {"--explain", "--lossless", "--repair"}) {
+      EXPECT_NE(std::string::npos,
+                outcome.out.find("\n  " + std::string(option)))
+          << outcome.out;
+    }
   }
   const Outcome version = runTool({"--version"});
   EXPECT_EQ(0, version.status);
@@ -177,21 +192,50 @@ TEST_F(Run, SameFileIsRefused) {
   }
 }
 
-TEST_F(Run, ExplainListsLostDependencies) {
+// The blocks come after the report is closed, in a fixed order whatever the
+// order of the options, one empty line between two; the report and the
+// status stay those of the plain run.
+TEST_F(Run, OptionsPrintTheirBlocks) {
   const fs::path source = fs::path(EXAMPLES) / "street_city_zip.txt";
-  const Outcome plain = runTool({source, dir_ / "plain"});
-  const Outcome explained = runTool({"--explain", source, dir_ / "explained"});
-  EXPECT_EQ(0, plain.status);
-  EXPECT_EQ(0, explained.status);
-  EXPECT_EQ(
+  const std::string explanation =
       "{City, Street} -> {Zip} lost: reach {City, Street}; missing {Zip}\n"
       "{Zip} -> {City} preserved\n"
-      "2 dependencies, 1 lost\n",
-      explained.out);
-  EXPECT_EQ(readFile(dir_ / "plain"), readFile(dir_ / "explained"));
+      "2 dependencies, 1 lost\n";
+  const std::string tableau =
+      "lossless join\n"
+      "columns {City, Street, Zip}\n"
+      "{City, Zip}: a b1 a\n"
+      "{Street, Zip}: a a a\n"
+      "row 2 {Street, Zip} is all a\n";
+  const std::string repair = "add {City, Street, Zip}\n1 components added\n";
+  const Outcome plain = runTool({source, dir_ / "plain"});
+  EXPECT_EQ(0, plain.status);
+  static const struct {
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {{"--explain"}, explanation},
+      {{"--lossless"}, tableau},
+      {{"--explain", "--lossless"}, explanation + "\n" + tableau},
+      {{"--lossless", "--explain"}, explanation + "\n" + tableau},
+      {{"--repair"}, repair},
+      {{"--repair", "--explain"}, explanation + "\n" + repair},
+      {{"--repair", "--lossless", "--explain"},
+       explanation + "\n" + tableau + "\n" + repair},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(source);
+    args.push_back(dir_ / "report");
+    const Outcome outcome = runTool(args);
+    EXPECT_EQ(0, outcome.status) << testing::PrintToString(c.options);
+    EXPECT_EQ(c.out, outcome.out) << testing::PrintToString(c.options);
+    EXPECT_EQ(readFile(dir_ / "plain"), readFile(dir_ / "report"));
+  }
 
-  // A failed run prints its message and no explanation.
-  const Outcome failed = runTool({"--explain", source, "/dev/full"});
+  // A failed run prints its message and no block.
+  const Outcome failed =
+      runTool({"--repair", "--lossless", "--explain", source, "/dev/full"});
   EXPECT_EQ(1, failed.status);
   EXPECT_EQ("Can't write output file: /dev/full\n", failed.out);
 }
@@ -212,6 +256,8 @@ TEST_F(Run, Examples) {
       {"teach.txt", kNotPreserving},
       {"ring.txt", kPreserving},
       {"cust_banker_branch.txt", kPreserving},
+      {"emp_proj_lossy.txt", kNotPreserving},
+      {"enrolment.txt", kPreserving},
   };
   for (const auto& c : cases) {
     const fs::path source = fs::path(EXAMPLES) / c.file;

@@ -5,6 +5,8 @@
 
 const OPTIONS = [
   { flag: '--explain', label: 'Explain each dependency', heading: 'Each dependency, kept or lost' },
+  { flag: '--lossless', label: 'Test the join for losslessness', heading: 'Lossless join: the chase' },
+  { flag: '--repair', label: 'Suggest components to add', heading: 'Components to add' },
 ];
 
 if (typeof module === 'object') module.exports = { OPTIONS };

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Times the options that print a block (--lossless, --repair) on the four generated
+# kinds of input at their bench sizes, beside the plain run on the same file,
+# and writes docs/bench-options.md with the targets table.
+# Run from the repository root: `make bench`. SEED picks the inputs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${BUILD:-build-bench}
+SEED=${SEED:-1}
+RUNS=${RUNS:-15}
+
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DFDKEEPER_BENCH=ON \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$BUILD" -j 2 >/dev/null
+
+tool=$BUILD/fdkeeper
+measure=$BUILD/bench/measure
+inputs=$BUILD/inputs
+mkdir -p "$inputs" docs
+out=docs/bench-options.md
+rows=$BUILD/options.csv
+: >"$rows"
+
+for sized in local-10000 chain-2000 wide-2000 mined-10000; do
+  kind=${sized%-*}
+  n=${sized#*-}
+  source=$inputs/$sized.txt
+  "$BUILD/bench/generate" "$kind" "$n" "$SEED" >"$source"
+  plain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$source" "$BUILD/report.txt")
+  lossless=$("$measure" "$RUNS" 60 "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt")
+  verdict=$(head -n 1 "$BUILD/lossless.txt")
+  repair=$("$measure" "$RUNS" 60 "$BUILD/repair.txt" -- "$tool" --repair "$source" "$BUILD/report.txt")
+  added=$(tail -n 1 "$BUILD/repair.txt")
+  echo "$sized,$plain,$lossless,$verdict,$repair,$added" | tee -a "$rows"
+done
+
+{
+echo "Options against the plain run on the same generated file (median of $RUNS runs"
+echo "each, seed $SEED; \`make bench\`, \`bench/options.sh\`). The verdict or the repair"
+echo "of each input is in brackets."
+echo
+awk -F, '
+  function row(measure, target, value, pass, absolute) {
+    printf "| %s | %s | %s | %s | %s |\n", measure, target, value, pass ? "pass" : "FAIL", absolute
+  }
+  { plain[$1] = $2; lossless[$1] = $4; verdict[$1] = $6; repair[$1] = $7; added[$1] = $9
+    split("3 5 8", kb, " "); for (i = 1; i <= 3; i++) if ($kb[i] + 0 > peak) peak = $kb[i] + 0 }
+  END {
+    print "| measure | target | measured | result | absolute |"
+    print "|---|---|---|---|---|"
+    split("local-10000 wide-2000 mined-10000", ks, " ")
+    for (i = 1; i <= 3; i++) {
+      k = ks[i]; r = lossless[k] / plain[k]
+      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3,
+          sprintf("%.1f ms / %.1f ms", lossless[k] * 1000, plain[k] * 1000))
+    }
+    k = "chain-2000"
+    row("--lossless, " k " (" verdict[k] ", 2,000 rows)", "< 1 s", sprintf("%.2f s", lossless[k]),
+        lossless[k] < 1, sprintf("plain %.1f ms", plain[k] * 1000))
+    split("local-10000 chain-2000 wide-2000 mined-10000", ks, " ")
+    for (i = 1; i <= 4; i++) {
+      k = ks[i]; r = repair[k] / plain[k]
+      row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5,
+          sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
+    }
+    row("peak memory, every run", "none", sprintf("%.1f MB", peak / 1024), 1, "")
+  }' "$rows"
+} | tee "$out"
+echo "Wrote $out in ${SECONDS} s"

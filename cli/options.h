@@ -1,0 +1,43 @@
+// The options of a run: one table that the command line, --help and the
+// order of the printed blocks all read, so that an option is one entry.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+// Writes an option's block to out from the run's parsed sections.
+using WriteBlock = void (*)(std::ostream& out,
+                            const Decomposition& decomposition,
+                            const DependencySet& dependencies);
+
+struct Option {
+  const char* name;  // as typed, "--explain"
+  const char* help;  // its one line in --help
+  WriteBlock write;
+};
+
+// Returns every option, in the order in which their blocks are printed.
+const std::vector<Option>& options();
+
+// The options a command line chose, by position in options(); error holds
+// the message line of a usage error, "Unknown option: <argument>" or
+// "Repeated option: <argument>", and is empty when every argument is fine.
+struct Choice {
+  std::vector<bool> chosen;
+  std::string error;
+};
+
+// Reads the arguments that come before the two paths, in any order, each at
+// most once; the first wrong argument settles the error.
+Choice chooseOptions(const std::vector<std::string>& arguments);
+
+// Returns the text of --help after its usage line: the other form of the
+// call, what the tool does, and one line per option.
+std::string helpText();
+
+}  // namespace fdkeeper

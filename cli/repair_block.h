@@ -1,0 +1,19 @@
+// The block of --repair: the components to add so that the decomposition
+// preserves every dependency and has a lossless join.
+#pragma once
+
+#include <ostream>
+
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+// Writes "add {A, B}" for each added component, in set order, then
+// "N components added", or "nothing to add" alone.
+void writeAdded(std::ostream& out, const Decomposition& added);
+
+// Repairs the decomposition and writes what it adds: the block of --repair.
+void writeRepairBlock(std::ostream& out, const Decomposition& decomposition,
+                      const DependencySet& dependencies);
+
+}  // namespace fdkeeper

@@ -1,0 +1,244 @@
+#include "depend/cover.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "depend/attribute_index.h"
+#include "depend/bits.h"
+#include "depend/dependency_table.h"
+
+namespace fdkeeper {
+
+namespace {
+
+// X -> A in attribute numbers, X ascending.
+using Single = std::pair<std::vector<int>, int>;
+
+// Up to this many names, closures of single names are kept (a bit per pair
+// of names, 2 MB at most).
+constexpr std::size_t kMemoAttributes = 4096;
+
+// Working memory of the closures that skip dropped dependencies; an entry
+// counts only when its stamp is the latest epoch.
+struct AliveScratch {
+  unsigned epoch = 0;
+  std::vector<unsigned> reachedStamp;
+  std::vector<std::pair<unsigned, int>> missing;  // stamp, names not reached
+  std::vector<int> queue;
+};
+
+// Returns true when the closure of start under the dependencies of table that
+// are still alive reaches goal. A count per dependency of the left-side names
+// not yet reached, as in computeClosure, with the dead ones never applied.
+bool reaches(const DependencyTable& table, const std::vector<char>& alive,
+             AliveScratch& s, const std::vector<int>& start, int goal) {
+  if (s.epoch++ == 0) {
+    s.reachedStamp.assign(table.userBegin.size() - 1, 0);
+    s.missing.assign(alive.size(), {0, 0});
+    s.epoch = 1;
+  }
+  s.queue.clear();
+  const auto reach = [&](int a) {
+    if (s.reachedStamp[a] != s.epoch) {
+      s.reachedStamp[a] = s.epoch;
+      s.queue.push_back(a);
+    }
+    return a == goal;
+  };
+  for (int a : start) {
+    if (reach(a)) return true;
+  }
+  const auto apply = [&](int d) {
+    if (!alive[d]) return false;
+    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      if (reach(table.rights[i])) return true;
+    }
+    return false;
+  };
+  for (int d : table.unconditional) {
+    if (apply(d)) return true;
+  }
+  for (std::size_t next = 0; next < s.queue.size(); ++next) {
+    const int a = s.queue[next];
+    for (int i = table.userBegin[a]; i < table.userBegin[a + 1]; ++i) {
+      const int d = table.users[i];
+      auto& [stamp, missing] = s.missing[d];
+      if (stamp != s.epoch) {
+        stamp = s.epoch;
+        missing = table.leftBegin[d + 1] - table.leftBegin[d];
+      }
+      if (--missing == 0 && apply(d)) return true;
+    }
+  }
+  return false;
+}
+
+// Closures under the whole input, of the empty set and of single names, kept
+// as bit vectors once computed: most left-side tests need no other.
+struct SmallClosures {
+  const DependencyTable& table;
+  ClosureScratch& scratch;
+  std::size_t attributes;
+  std::vector<Bits> single;  // empty until computed
+  Bits empty;
+};
+
+const Bits& closureOf(SmallClosures& c, int a) {
+  Bits& bits = c.single[a];
+  if (bits.empty()) {
+    computeClosure(c.table, c.scratch, {a}, nullptr);
+    bits.assign(wordsFor(c.attributes), 0);
+    for (int r : c.scratch.reached) setBit(bits, r);
+  }
+  return bits;
+}
+
+// Returns true when right follows from left under the whole input.
+bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
+  if (left.empty()) return hasBit(c.empty, right);
+  if (c.attributes <= kMemoAttributes) {
+    for (int a : left) {
+      if (hasBit(closureOf(c, a), right)) return true;
+    }
+    if (left.size() == 1) return false;
+  }
+  const std::vector<int> goal = {right};
+  computeClosure(c.table, c.scratch, left, &goal);
+  return reached(c.scratch, right);
+}
+
+// Returns the table of the singles, whose names are numbers below
+// attributes, in the layout that tabulate gives.
+DependencyTable tabulate(const std::vector<Single>& singles,
+                         std::size_t attributes) {
+  DependencyTable table;
+  table.userBegin.assign(attributes + 1, 0);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+    table.rightBegin.push_back(static_cast<int>(d));
+    table.lefts.insert(table.lefts.end(), left.begin(), left.end());
+    table.rights.push_back(right);
+    if (left.empty()) table.unconditional.push_back(static_cast<int>(d));
+    for (int a : left) ++table.userBegin[a + 1];
+  }
+  table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+  table.rightBegin.push_back(static_cast<int>(singles.size()));
+  for (std::size_t a = 0; a < attributes; ++a) {
+    table.userBegin[a + 1] += table.userBegin[a];
+  }
+  table.users.resize(table.lefts.size());
+  std::vector<int> free(table.userBegin.begin(), table.userBegin.end() - 1);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    for (int a : singles[d].first) {
+      table.users[free[a]++] = static_cast<int>(d);
+    }
+  }
+  return table;
+}
+
+// Returns false when no closure without the dead singles can derive the
+// right name of others from left: each of its other singles (the live ones
+// among others) needs its whole left side inside the closure of left under
+// the whole input, which is known for a single name. True means maybe.
+bool derivable(SmallClosures& c, const std::vector<Single>& singles,
+               const std::vector<char>& alive, const std::vector<int>& others,
+               const std::vector<int>& left) {
+  if (left.size() != 1 || c.attributes > kMemoAttributes) return true;
+  const Bits& closure = closureOf(c, left[0]);
+  for (int e : others) {
+    if (!alive[e]) continue;
+    bool inside = true;
+    for (int a : singles[e].first) inside = inside && hasBit(closure, a);
+    if (inside) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+DependencySet minimalCover(const DependencySet& dependencies) {
+  const AttributeIndex index = indexAttributes(dependencies, AttributeSet{});
+  const DependencyTable table = tabulate(index, dependencies);
+  ClosureScratch scratch;
+
+  std::vector<Single> singles;
+  const int count = static_cast<int>(table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    const std::vector<int> left(table.lefts.begin() + table.leftBegin[d],
+                                table.lefts.begin() + table.leftBegin[d + 1]);
+    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      const int a = table.rights[i];
+      if (!std::binary_search(left.begin(), left.end(), a)) {
+        singles.emplace_back(left, a);
+      }
+    }
+  }
+
+  // The closures under the whole input serve every shrinking: each step
+  // keeps the set equivalent to the input.
+  SmallClosures small{table,
+                      scratch,
+                      index.names.size(),
+                      std::vector<Bits>(index.names.size()),
+                      {}};
+  computeClosure(table, scratch, {}, nullptr);
+  small.empty.assign(wordsFor(small.attributes), 0);
+  for (int r : scratch.reached) setBit(small.empty, r);
+  // Equal singles come from right sides that share a name.
+  std::sort(singles.begin(), singles.end());
+  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+  std::vector<int> fewer;
+  for (auto& [left, right] : singles) {
+    for (std::size_t i = 0; i < left.size();) {
+      fewer.assign(left.begin(), left.end());
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+      if (follows(small, fewer, right)) {
+        left.swap(fewer);
+      } else {
+        ++i;
+      }
+    }
+  }
+  std::sort(singles.begin(), singles.end());
+  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+
+  // Redundancy needs closures without the dependency tested and without those
+  // already dropped, so it runs on a table of the singles.
+  const DependencyTable singleTable = tabulate(singles, small.attributes);
+  std::vector<std::vector<int>> byRight(small.attributes);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    byRight[singles[d].second].push_back(static_cast<int>(d));
+  }
+  std::vector<char> alive(singles.size(), 1);
+  AliveScratch aliveScratch;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    alive[d] = 0;
+    if (!derivable(small, singles, alive, byRight[right], left) ||
+        !reaches(singleTable, alive, aliveScratch, left, right)) {
+      alive[d] = 1;
+    }
+  }
+
+  DependencySet cover;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    if (!alive[d]) continue;
+    const AttributeSet left = namesOf(index, singles[d].first);
+    const Attribute& right = index.names[singles[d].second];
+    if (!cover.empty() && std::prev(cover.end())->first == left) {
+      // Singles come sorted, so a left side's group is the last one made.
+      Dependency grouped = *std::prev(cover.end());
+      grouped.second.insert(right);
+      cover.erase(std::prev(cover.end()));
+      cover.insert(std::move(grouped));
+    } else {
+      cover.insert({left, {right}});
+    }
+  }
+  return cover;
+}
+
+}  // namespace fdkeeper

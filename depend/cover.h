@@ -1,0 +1,25 @@
+// A minimal cover of a dependency set: an equivalent set without waste, the
+// starting point of a repair.
+#pragma once
+
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+// Returns a minimal cover of the dependencies, grouped by left side: the
+// dependencies split to single names on the right, trivial ones (the right
+// name on the left) dropped, each left side shrunk while its right name
+// still follows (names tried in ascending order), then each dependency that
+// follows from the others dropped (in ascending order), then those with one
+// left side joined into one. The result implies exactly what the input
+// implies; the empty dependency and an empty set give an empty cover.
+//
+// With ||F|| the total size of the dependencies: every test is a closure that
+// costs at most O(||F||) and stops once the right name is reached, one per
+// left-side name and one per dependency, so O(||F||^2) time at worst. The
+// closures of single names are kept once computed, which settles most
+// left-side tests at the cost of a bit per pair of names: O(||F|| +
+// min(names, 4096)^2 / 8 bytes) memory.
+DependencySet minimalCover(const DependencySet& dependencies);
+
+}  // namespace fdkeeper

@@ -1,0 +1,245 @@
+// The chase and its block: textbook decompositions with published answers,
+// the edges of the tableau, and thousands of seeded random inputs checked
+// against the literal chase and against decisions made another way.
+#include "depend/lossless.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/lossless_block.h"
+#include "depend/closure.h"
+#include "depend/format.h"
+#include "depend/set_ops.h"
+#include "tests/reference/literal_chase.h"
+#include "tests/reference/oracle.h"
+#include "tests/support/draw.h"
+
+namespace fdkeeper {
+namespace {
+
+struct BlockCase {
+  const char* name;
+  Decomposition decomposition;
+  DependencySet dependencies;
+  std::string block;  // what --lossless prints
+};
+
+// Checks the printed block of each case, and that losslessJoin agrees.
+template <std::size_t N>
+void expectBlocks(const BlockCase (&cases)[N]) {
+  for (const BlockCase& c : cases) {
+    std::ostringstream out;
+    writeLosslessBlock(out, c.decomposition, c.dependencies);
+    EXPECT_EQ(c.block, out.str()) << c.name;
+    EXPECT_EQ(c.block.rfind("lossless", 0) == 0,
+              losslessJoin(c.decomposition, c.dependencies))
+        << c.name;
+  }
+}
+
+const char kCounterexample[] =
+    "counterexample: these rows satisfy every dependency, and the row of all "
+    "a lies in the join of their projections but not among them\n";
+
+TEST(Lossless, Textbook) {
+  const DependencySet abc = {{{"A"}, {"B"}}, {{"B"}, {"C"}}};
+  const DependencySet empProj = {{{"Ssn"}, {"Ename"}},
+                                 {{"Pnumber"}, {"Pname", "Plocation"}},
+                                 {{"Ssn", "Pnumber"}, {"Hours"}}};
+  const BlockCase cases[] = {
+      {"Silberschatz AB, AC: lossless, not preserving",
+       {{"A", "B"}, {"A", "C"}},
+       abc,
+       "lossless join\ncolumns {A, B, C}\n{A, B}: a a a\n{A, C}: a a a\n"
+       "row 1 {A, B} is all a\n"},
+      {"Silberschatz AB, BC: lossless and preserving",
+       {{"A", "B"}, {"B", "C"}},
+       abc,
+       "lossless join\ncolumns {A, B, C}\n{A, B}: a a a\n{B, C}: b2 a a\n"
+       "row 1 {A, B} is all a\n"},
+      {"AB, BC under A -> B alone: B determines neither side",
+       {{"A", "B"}, {"B", "C"}},
+       {{{"A"}, {"B"}}},
+       "lossy join\ncolumns {A, B, C}\n{A, B}: a a b1\n{B, C}: b2 a a\n" +
+           std::string(kCounterexample)},
+      {"Elmasri and Navathe: EMP, PROJ, WORKS_ON",
+       {{"Ssn", "Ename"},
+        {"Pnumber", "Pname", "Plocation"},
+        {"Ssn", "Pnumber", "Hours"}},
+       empProj,
+       "lossless join\ncolumns {Ename, Hours, Plocation, Pname, Pnumber, Ssn}\n"
+       "{Ename, Ssn}: a b1 b1 b1 b1 a\n"
+       "{Hours, Pnumber, Ssn}: a a a a a a\n"
+       "{Plocation, Pname, Pnumber}: b3 b3 a a a b3\n"
+       "row 2 {Hours, Pnumber, Ssn} is all a\n"},
+      {"Elmasri and Navathe: EMP_LOCS, EMP_PROJ1",
+       {{"Ename", "Plocation"},
+        {"Ssn", "Pnumber", "Hours", "Pname", "Plocation"}},
+       empProj,
+       "lossy join\ncolumns {Ename, Hours, Plocation, Pname, Pnumber, Ssn}\n"
+       "{Ename, Plocation}: a b1 a b1 b1 b1\n"
+       "{Hours, Plocation, Pname, Pnumber, Ssn}: b2 a a a a a\n" +
+           std::string(kCounterexample)},
+      {"Elmasri and Navathe: TEACH in BCNF",
+       {{"Instructor", "Course"}, {"Instructor", "Student"}},
+       {{{"Instructor"}, {"Course"}}},
+       "lossless join\ncolumns {Course, Instructor, Student}\n"
+       "{Course, Instructor}: a a b1\n{Instructor, Student}: a a a\n"
+       "row 2 {Instructor, Student} is all a\n"},
+  };
+  expectBlocks(cases);
+}
+
+TEST(Lossless, Edges) {
+  const BlockCase cases[] = {
+      // D is in no component: only its column carries B's agreement to C.
+      {"a name outside the schema",
+       {{"A", "B"}, {"B", "C"}},
+       {{{"B"}, {"D"}}, {{"D"}, {"C"}}},
+       "lossless join\ncolumns {A, B, C}\n{A, B}: a a a\n{B, C}: b2 a a\n"
+       "row 1 {A, B} is all a\n"},
+      {"an empty left side holds for every pair of rows",
+       {{"A", "B"}, {"B", "C"}},
+       {{{}, {"C"}}},
+       "lossless join\ncolumns {A, B, C}\n{A, B}: a a a\n{B, C}: b2 a a\n"
+       "row 1 {A, B} is all a\n"},
+      {"the empty dependency changes nothing",
+       {{"A", "B"}, {"B", "C"}},
+       {Dependency{}},
+       "lossy join\ncolumns {A, B, C}\n{A, B}: a a b1\n{B, C}: b2 a a\n" +
+           std::string(kCounterexample)},
+      {"the lower b wins",
+       {{"A", "X"}, {"B", "X"}, {"C"}},
+       {{{"X"}, {"C"}}},
+       "lossy join\ncolumns {A, B, C, X}\n{A, X}: a b1 b1 a\n"
+       "{B, X}: b2 a b1 a\n{C}: b3 b3 a b3\n" +
+           std::string(kCounterexample)},
+      {"the empty name",
+       {{""}},
+       {},
+       "lossless join\ncolumns {\"\"}\n{\"\"}: a\nrow 1 {\"\"} is all a\n"},
+      {"no component",
+       {},
+       {{{"A"}, {"B"}}},
+       "lossy join\ncolumns {}\n" + std::string(kCounterexample)},
+  };
+  expectBlocks(cases);
+}
+
+AttributeSet namesOf(const testing_support::DrawnInput& input) {
+  AttributeSet names;
+  for (const AttributeSet& component : input.decomposition) {
+    names = Union(names, component);
+  }
+  for (const auto& [left, right] : input.dependencies) {
+    names = Union(names, Union(left, right));
+  }
+  return names;
+}
+
+// The engine's tableau restricted to the schema, row by row.
+std::vector<std::vector<int>> byRow(const Tableau& tableau) {
+  std::vector<std::vector<int>> rows(tableau.rows.size());
+  for (std::size_t i = 0; i < tableau.cells.size(); ++i) {
+    rows[i % rows.size()].push_back(tableau.cells[i]);
+  }
+  return rows;
+}
+
+bool hasAllA(const std::vector<std::vector<int>>& rows) {
+  for (const std::vector<int>& row : rows) {
+    if (row == std::vector<int>(row.size(), 0)) return true;
+  }
+  return false;
+}
+
+// Returns true when every pair of rows equal on the left side of a
+// dependency within the columns is equal on its right side too.
+bool satisfies(const std::vector<std::vector<int>>& rows,
+               const std::vector<Attribute>& columns,
+               const DependencySet& dependencies) {
+  const AttributeSet schema(columns.begin(), columns.end());
+  const auto at = [&](const Attribute& name) {
+    return static_cast<std::size_t>(
+        std::find(columns.begin(), columns.end(), name) - columns.begin());
+  };
+  for (const auto& [left, right] : dependencies) {
+    if (!isSubSet(Union(left, right), schema)) continue;
+    for (const auto& first : rows) {
+      for (const auto& second : rows) {
+        bool agree = true;
+        for (const Attribute& name : left) {
+          agree = agree && first[at(name)] == second[at(name)];
+        }
+        for (const Attribute& name : right) {
+          if (agree && first[at(name)] != second[at(name)]) return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+TEST(Lossless, RandomInputs) {
+  using testing_support::describe;
+  constexpr int kInputs = 4000;
+  int lossless = 0;
+  testing_support::forDrawnInputs(
+      20261216, kInputs, 5, 6, [&](std::uint32_t seed, const auto& input) {
+        const Decomposition& d = input.decomposition;
+        const DependencySet& f = input.dependencies;
+        const Tableau tableau = chase(d, f);
+        const std::vector<std::vector<int>> rows = byRow(tableau);
+        const bool verdict = tableau.allA >= 0;
+        lossless += verdict;
+        EXPECT_EQ(verdict, losslessJoin(d, f)) << describe(seed, input);
+
+        // The literal chase over every name, cut to the schema's columns.
+        const AttributeSet all = namesOf(input);
+        const std::vector<Attribute> allColumns(all.begin(), all.end());
+        std::vector<std::vector<int>> literal =
+            literal::chase(d, f, allColumns);
+        for (auto& row : literal) {
+          std::vector<int> kept;
+          for (std::size_t c = 0; c < allColumns.size(); ++c) {
+            if (std::binary_search(tableau.columns.begin(),
+                                   tableau.columns.end(), allColumns[c])) {
+              kept.push_back(row[c]);
+            }
+          }
+          row = kept;
+        }
+        EXPECT_EQ(literal, rows) << describe(seed, input);
+        EXPECT_EQ(verdict, hasAllA(rows)) << describe(seed, input);
+
+        // Decided another way: the chase with the dependencies projected onto
+        // the schema from the definition, and for two components the test of
+        // their common names.
+        const AttributeSet schema(tableau.columns.begin(),
+                                  tableau.columns.end());
+        const DependencySet projected = oracle::projections({schema}, f);
+        EXPECT_EQ(verdict,
+                  hasAllA(literal::chase(d, projected, tableau.columns)))
+            << describe(seed, input);
+        if (d.size() == 2) {
+          const AttributeSet common = Section(*d.begin(), *d.rbegin());
+          const AttributeSet reached = closed(f, common);
+          EXPECT_EQ(verdict, isSubSet(*d.begin(), reached) ||
+                                 isSubSet(*d.rbegin(), reached))
+              << describe(seed, input);
+        }
+        if (!verdict) {
+          EXPECT_TRUE(satisfies(rows, tableau.columns, f))
+              << describe(seed, input);
+        }
+      });
+  EXPECT_GT(lossless, kInputs / 5);
+  EXPECT_LT(lossless, kInputs - kInputs / 5);
+}
+
+}  // namespace
+}  // namespace fdkeeper

@@ -1,0 +1,124 @@
+// The repair and its block: textbook decompositions, the edges, and seeded
+// random inputs whose repaired decomposition is decided again by the models.
+#include "depend/repair.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/repair_block.h"
+#include "depend/format.h"
+#include "depend/set_ops.h"
+#include "tests/reference/literal_chase.h"
+#include "tests/reference/oracle.h"
+#include "tests/support/draw.h"
+
+namespace fdkeeper {
+namespace {
+
+TEST(Repair, Cases) {
+  static const struct {
+    const char* name;
+    Decomposition decomposition;
+    DependencySet dependencies;
+    std::string block;
+  } cases[] = {
+      {"Ullman's city, street and zip",
+       {{"Street", "Zip"}, {"City", "Zip"}},
+       {{{"Street", "City"}, {"Zip"}}, {{"Zip"}, {"City"}}},
+       "add {City, Street, Zip}\n1 components added\n"},
+      // BCNF and preservation cannot both be had: the whole schema returns.
+      {"Elmasri and Navathe's TEACH",
+       {{"Instructor", "Course"}, {"Instructor", "Student"}},
+       {{{"Student", "Course"}, {"Instructor"}}, {{"Instructor"}, {"Course"}}},
+       "add {Course, Instructor, Student}\n1 components added\n"},
+      {"a lossy split needs a key",
+       {{"A", "B"}, {"C", "D"}},
+       {{{"A"}, {"B"}}, {{"C"}, {"D"}}},
+       "add {A, C}\n1 components added\n"},
+      {"already good",
+       {{"A", "B"}, {"B", "C"}},
+       {{{"A"}, {"B"}}, {{"B"}, {"C"}}},
+       "nothing to add\n"},
+      {"a name outside every component",
+       {{"A", "B"}},
+       {{{"B"}, {"C"}}},
+       "add {B, C}\n1 components added\n"},
+      // B is in no component, so each link through it needs one.
+      {"two groups lost",
+       {{"A"}, {"C", "D"}},
+       {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"D"}}},
+       "add {A, B}\nadd {B, C}\n2 components added\n"},
+      {"no dependency: the whole schema is the key",
+       {{"A"}, {""}},
+       {},
+       "add {\"\", A}\n1 components added\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    writeRepairBlock(out, c.decomposition, c.dependencies);
+    EXPECT_EQ(c.block, out.str()) << c.name;
+  }
+}
+
+std::string describe(std::uint32_t seed,
+                     const testing_support::DrawnInput& input,
+                     const Decomposition& added) {
+  std::string text = testing_support::describe(seed, input) + "added:";
+  for (const AttributeSet& component : added) {
+    text += " " + toString(component);
+  }
+  return text + "\n";
+}
+
+bool sound(const Decomposition& decomposition,
+           const DependencySet& dependencies) {
+  return oracle::preserve(decomposition, dependencies) &&
+         literal::lossless(decomposition, dependencies);
+}
+
+Decomposition with(const Decomposition& decomposition,
+                   const Decomposition& added) {
+  Decomposition all = decomposition;
+  all.insert(added.begin(), added.end());
+  return all;
+}
+
+TEST(Repair, RandomInputs) {
+  constexpr int kInputs = 3000;
+  int repaired = 0;
+  testing_support::forDrawnInputs(
+      20261218, kInputs, 4, 5, [&](std::uint32_t seed, const auto& input) {
+        // The parsed source always has a component.
+        if (input.decomposition.empty()) return;
+        const Decomposition& d = input.decomposition;
+        const DependencySet& f = input.dependencies;
+        const Decomposition added = repair(d, f);
+        const std::string context = describe(seed, input, added);
+        EXPECT_EQ(sound(d, f), added.empty()) << context;
+        repaired += !added.empty();
+        const Decomposition all = with(d, added);
+        EXPECT_TRUE(sound(all, f)) << context;
+        for (const AttributeSet& component : added) {
+          Decomposition fewer = added;
+          fewer.erase(component);
+          EXPECT_FALSE(sound(with(d, fewer), f))
+              << "not needed: " << toString(component) << "\n"
+              << context;
+          for (const AttributeSet& other : all) {
+            EXPECT_FALSE(other != component && isSubSet(component, other))
+                << toString(component) << " lies within " << toString(other)
+                << "\n"
+                << context;
+          }
+        }
+      });
+  EXPECT_GT(repaired, kInputs / 5);
+  EXPECT_LT(repaired, kInputs - kInputs / 5);
+}
+
+}  // namespace
+}  // namespace fdkeeper
