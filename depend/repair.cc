@@ -54,18 +54,14 @@ bool holdsKey(Numbered& n, const Decomposition& components) {
     schema.insert(component.begin(), component.end());
   }
   const std::vector<int> goal = numbers(n, schema);
-  std::vector<int> underived;
-  for (int a : goal) {
-    if (!n.derived[a]) underived.push_back(a);
-  }
+  std::size_t underived = 0;
+  for (int a : goal) underived += n.derived[a] ? 0 : 1;
   for (const AttributeSet& component : components) {
+    if (component.size() < underived) continue;
     const std::vector<int> start = numbers(n, component);
-    bool candidate = true;
-    for (int a : underived) {
-      candidate =
-          candidate && std::binary_search(start.begin(), start.end(), a);
-    }
-    if (!candidate) continue;
+    std::size_t held = 0;  // names of the component on no right side
+    for (int a : start) held += n.derived[a] ? 0 : 1;
+    if (held < underived) continue;
     computeClosure(n.table, n.scratch, start, &goal);
     bool whole = true;
     for (int a : goal) whole = whole && reached(n.scratch, a);
@@ -163,17 +159,23 @@ Decomposition joined(const Decomposition& a, const Decomposition& b) {
 }
 
 // Returns a key of schema: the schema, shrunk name by name in ascending order
-// while the closure of what is left still holds the whole schema.
+// while the closure of what is left still holds the whole schema. What is left
+// without a still holds it exactly when its closure reaches a, so each test
+// stops there; a name on no right side is never reached and needs no test.
 AttributeSet keyOf(Numbered& n, const AttributeSet& schema) {
-  const std::vector<int> goal = numbers(n, schema);
-  std::vector<int> key = goal;
+  std::vector<int> key = numbers(n, schema);
+  std::vector<int> goal(1);
   for (std::size_t i = 0; i < key.size();) {
+    const int a = key[i];
+    if (!n.derived[a]) {
+      ++i;
+      continue;
+    }
     std::vector<int> fewer = key;
     fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+    goal[0] = a;
     computeClosure(n.table, n.scratch, fewer, &goal);
-    bool whole = true;
-    for (int a : goal) whole = whole && reached(n.scratch, a);
-    if (whole) {
+    if (reached(n.scratch, a)) {
       key = std::move(fewer);
     } else {
       ++i;
