@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times the options that print a block (--lossless, --repair) on the four generated
-# kinds of input at their bench sizes, beside the plain run on the same file,
-# and writes docs/bench-options.md with the targets table.
+# Times the options that print a block (--lossless, --repair) on every generated
+# kind of input at its bench size, beside the plain run on the same file, and
+# writes docs/bench-options.md with the targets table. The memo-filling input
+# skips --lossless: its tableau has 21,846 rows and 27,845 columns, so the
+# block alone is well over a gigabyte.
 # Run from the repository root: `make bench`. SEED picks the inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,14 +24,20 @@ out=docs/bench-options.md
 rows=$BUILD/options.csv
 : >"$rows"
 
-for sized in local-10000 chain-2000 wide-2000 mined-10000; do
+for sized in local-10000 chain-2000 wide-2000 mined-10000 stair-2048 \
+  stair1-2048 memo-65536; do
   kind=${sized%-*}
   n=${sized#*-}
   source=$inputs/$sized.txt
   "$BUILD/bench/generate" "$kind" "$n" "$SEED" >"$source"
   plain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$source" "$BUILD/report.txt")
-  lossless=$("$measure" "$RUNS" 60 "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt")
-  verdict=$(head -n 1 "$BUILD/lossless.txt")
+  if [[ $kind == memo ]]; then
+    lossless="skipped,0"
+    verdict="not timed"
+  else
+    lossless=$("$measure" "$RUNS" 60 "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt")
+    verdict=$(head -n 1 "$BUILD/lossless.txt")
+  fi
   repair=$("$measure" "$RUNS" 60 "$BUILD/repair.txt" -- "$tool" --repair "$source" "$BUILD/report.txt")
   added=$(tail -n 1 "$BUILD/repair.txt")
   echo "$sized,$plain,$lossless,$verdict,$repair,$added" | tee -a "$rows"
@@ -58,8 +66,14 @@ awk -F, '
     k = "chain-2000"
     row("--lossless, " k " (" verdict[k] ", 2,000 rows)", "< 1 s", sprintf("%.2f s", lossless[k]),
         lossless[k] < 1, sprintf("plain %.1f ms", plain[k] * 1000))
-    split("local-10000 chain-2000 wide-2000 mined-10000", ks, " ")
-    for (i = 1; i <= 4; i++) {
+    split("stair-2048 stair1-2048", ks, " ")
+    for (i = 1; i <= 2; i++) {
+      k = ks[i]
+      row("--lossless, " k " (" verdict[k] ", 2,048 rows)", "none", sprintf("%.2f s", lossless[k]), 1,
+          sprintf("plain %.1f ms", plain[k] * 1000))
+    }
+    split("local-10000 chain-2000 wide-2000 mined-10000 stair-2048 stair1-2048 memo-65536", ks, " ")
+    for (i = 1; i <= 7; i++) {
       k = ks[i]; r = repair[k] / plain[k]
       row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5,
           sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
