@@ -2,9 +2,7 @@
 #pragma once
 
 #include <cstdio>
-#include <vector>
 
-#include "depend/preserve.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -14,12 +12,9 @@ namespace fdkeeper {
 inline constexpr char kPreserving[] = "f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 inline constexpr char kNotPreserving[] = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 
-// Decides whether the decomposition preserves the dependencies, writes the
-// matching verdict line to report and returns the lost dependencies: every
-// one of them with examineAll, otherwise the first, which settles the verdict.
-std::vector<Loss> writeVerdict(std::FILE* report,
-                               const Decomposition& decomposition,
-                               const DependencySet& dependencies,
-                               bool examineAll);
+// Decides whether the decomposition preserves the dependencies and writes the
+// matching verdict line to report; the first lost dependency settles it.
+void writeVerdict(std::FILE* report, const Decomposition& decomposition,
+                  const DependencySet& dependencies);
 
 }  // namespace fdkeeper
