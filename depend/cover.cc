@@ -20,61 +20,6 @@ using Single = std::pair<std::vector<int>, int>;
 // of names, 2 MB at most).
 constexpr std::size_t kMemoAttributes = 4096;
 
-// Working memory of the closures that skip dropped dependencies; an entry
-// counts only when its stamp is the latest epoch.
-struct AliveScratch {
-  unsigned epoch = 0;
-  std::vector<unsigned> reachedStamp;
-  std::vector<std::pair<unsigned, int>> missing;  // stamp, names not reached
-  std::vector<int> queue;
-};
-
-// Returns true when the closure of start under the dependencies of table that
-// are still alive reaches goal. A count per dependency of the left-side names
-// not yet reached, as in computeClosure, with the dead ones never applied.
-bool reaches(const DependencyTable& table, const std::vector<char>& alive,
-             AliveScratch& s, const std::vector<int>& start, int goal) {
-  if (s.epoch++ == 0) {
-    s.reachedStamp.assign(table.userBegin.size() - 1, 0);
-    s.missing.assign(alive.size(), {0, 0});
-    s.epoch = 1;
-  }
-  s.queue.clear();
-  const auto reach = [&](int a) {
-    if (s.reachedStamp[a] != s.epoch) {
-      s.reachedStamp[a] = s.epoch;
-      s.queue.push_back(a);
-    }
-    return a == goal;
-  };
-  for (int a : start) {
-    if (reach(a)) return true;
-  }
-  const auto apply = [&](int d) {
-    if (!alive[d]) return false;
-    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
-      if (reach(table.rights[i])) return true;
-    }
-    return false;
-  };
-  for (int d : table.unconditional) {
-    if (apply(d)) return true;
-  }
-  for (std::size_t next = 0; next < s.queue.size(); ++next) {
-    const int a = s.queue[next];
-    for (int i = table.userBegin[a]; i < table.userBegin[a + 1]; ++i) {
-      const int d = table.users[i];
-      auto& [stamp, missing] = s.missing[d];
-      if (stamp != s.epoch) {
-        stamp = s.epoch;
-        missing = table.leftBegin[d + 1] - table.leftBegin[d];
-      }
-      if (--missing == 0 && apply(d)) return true;
-    }
-  }
-  return false;
-}
-
 // Closures under the whole input, of the empty set and of single names, kept
 // as bit vectors once computed: most left-side tests need no other.
 struct SmallClosures {
@@ -109,19 +54,24 @@ bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
   return reached(c.scratch, right);
 }
 
-// Returns the table of the singles, whose names are numbers below
-// attributes, in the layout that tabulate gives.
+// Returns the table of the singles, which come sorted and whose names are
+// numbers below attributes, those of one left side as one dependency: the
+// right name of single d is at position d of rights, so that a flag per
+// single tells which closures may use it.
 DependencyTable tabulate(const std::vector<Single>& singles,
                          std::size_t attributes) {
   DependencyTable table;
   table.userBegin.assign(attributes + 1, 0);
   for (std::size_t d = 0; d < singles.size(); ++d) {
     const auto& [left, right] = singles[d];
+    table.rights.push_back(right);
+    if (d > 0 && singles[d - 1].first == left) continue;
+    if (left.empty()) {
+      table.unconditional.push_back(static_cast<int>(table.leftBegin.size()));
+    }
     table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
     table.rightBegin.push_back(static_cast<int>(d));
     table.lefts.insert(table.lefts.end(), left.begin(), left.end());
-    table.rights.push_back(right);
-    if (left.empty()) table.unconditional.push_back(static_cast<int>(d));
     for (int a : left) ++table.userBegin[a + 1];
   }
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
@@ -131,9 +81,10 @@ DependencyTable tabulate(const std::vector<Single>& singles,
   }
   table.users.resize(table.lefts.size());
   std::vector<int> free(table.userBegin.begin(), table.userBegin.end() - 1);
-  for (std::size_t d = 0; d < singles.size(); ++d) {
-    for (int a : singles[d].first) {
-      table.users[free[a]++] = static_cast<int>(d);
+  const int count = static_cast<int>(table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    for (int i = table.leftBegin[d]; i < table.leftBegin[d + 1]; ++i) {
+      table.users[free[table.lefts[i]]++] = d;
     }
   }
   return table;
@@ -213,14 +164,18 @@ DependencySet minimalCover(const DependencySet& dependencies) {
     byRight[singles[d].second].push_back(static_cast<int>(d));
   }
   std::vector<char> alive(singles.size(), 1);
-  AliveScratch aliveScratch;
+  ClosureScratch singleScratch;
+  std::vector<int> goal(1);
   for (std::size_t d = 0; d < singles.size(); ++d) {
     const auto& [left, right] = singles[d];
     alive[d] = 0;
-    if (!derivable(small, singles, alive, byRight[right], left) ||
-        !reaches(singleTable, alive, aliveScratch, left, right)) {
+    if (!derivable(small, singles, alive, byRight[right], left)) {
       alive[d] = 1;
+      continue;
     }
+    goal[0] = right;
+    computeClosure(singleTable, singleScratch, left, &goal, &alive);
+    if (!reached(singleScratch, right)) alive[d] = 1;
   }
 
   DependencySet cover;

@@ -39,8 +39,8 @@ DependencyTable tabulate(const AttributeIndex& index,
 }
 
 void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
-                    const std::vector<int>& start,
-                    const std::vector<int>* goal) {
+                    const std::vector<int>& start, const std::vector<int>* goal,
+                    const std::vector<char>* live) {
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||
@@ -74,6 +74,7 @@ void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
   };
   const auto apply = [&](int d) {
     for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      if (live != nullptr && !(*live)[i]) continue;
       if (reach(table.rights[i])) return true;
     }
     return false;

@@ -46,9 +46,12 @@ struct ClosureScratch {
 // applies once its whole left side is reached, an empty left side at once.
 // With a goal, stops as soon as every name of it is reached, since a caller
 // that wants only the closure's part inside the goal learns nothing more.
+// With live, the right-side name at position i of table.rights is given only
+// where live[i] is nonzero, so that a caller can leave some dependencies out
+// without another table.
 void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
-                    const std::vector<int>& start,
-                    const std::vector<int>* goal);
+                    const std::vector<int>& start, const std::vector<int>* goal,
+                    const std::vector<char>* live = nullptr);
 
 // Returns true when the latest closure in scratch holds attribute a.
 inline bool reached(const ClosureScratch& scratch, int a) {
