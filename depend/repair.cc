@@ -72,75 +72,114 @@ bool holdsKey(Numbered& n, const Decomposition& components) {
 
 // The components of a drop test in attribute numbers, each attribute with
 // the components that hold it; a dropped component stays in place, marked.
+// An added component named by a group X -> Y holds exactly X and Y, so its
+// closure of a part holding X is the whole component.
 struct Components {
   std::vector<std::vector<int>> members;
   std::vector<std::vector<int>> holding;  // per attribute
-  std::vector<char> dropped;
+  std::vector<char> added, dropped;
+  std::vector<char> named;              // by a group
+  std::vector<std::vector<int>> lefts;  // that group's left side
 };
 
-Components componentsOf(const Numbered& n, const Decomposition& all) {
-  Components c;
-  c.holding.resize(n.index.names.size());
-  for (const AttributeSet& component : all) {
-    c.members.push_back(numbers(n, component));
-    for (int a : c.members.back()) {
-      c.holding[a].push_back(static_cast<int>(c.members.size()) - 1);
-    }
-  }
-  c.dropped.assign(c.members.size(), 0);
-  return c;
-}
+// A group of the cover that the given components lose, in attribute numbers:
+// its sides, the final reach of its left side in the given components, and
+// the added components holding all its names, each of which keeps it.
+struct LostGroup {
+  std::vector<int> left, right, names, reach;
+  std::vector<int> homes;
+};
 
 // Returns true when the components, all but skip and the dropped ones,
-// preserve left -> right: its reach, grown by the part inside each component
-// of the closure of its part inside that component, comes to hold right. A
-// component is visited again only when a name it holds joins the reach.
+// preserve the group: its reach, grown from its reach in the given
+// components by the part inside each component of the closure of its part
+// inside that component, comes to hold its right side. More components only
+// grow a reach, and no given one has anything more to add to where it
+// starts, so only the added ones are visited at first; a component is
+// visited again only when a name it holds joins the reach.
 bool reaches(Numbered& n, const Components& c, std::size_t skip,
-             const std::vector<int>& left, const std::vector<int>& right) {
+             const LostGroup& group) {
   Bits reach(wordsFor(n.index.names.size()), 0);
-  std::size_t missing = right.size();
   Bits wanted(reach.size(), 0);
-  for (int a : right) setBit(wanted, a);
+  for (int a : group.right) setBit(wanted, a);
+  std::size_t missing = group.right.size();
   std::vector<int> queue;
   std::vector<char> queued(c.members.size(), 0);
-  const auto add = [&](int a) {
-    setBit(reach, a);
-    if (hasBit(wanted, a)) --missing;
-    for (int i : c.holding[a]) {
-      if (!queued[i]) {
-        queued[i] = 1;
-        queue.push_back(i);
-      }
+  const auto enqueue = [&](std::size_t i) {
+    if (!queued[i] && i != skip && !c.dropped[i]) {
+      queued[i] = 1;
+      queue.push_back(static_cast<int>(i));
     }
   };
-  for (int a : left) {
-    if (!hasBit(reach, a)) add(a);
+  const auto add = [&](int a) {
+    if (hasBit(reach, a)) return;
+    setBit(reach, a);
+    if (hasBit(wanted, a)) --missing;
+    for (int i : c.holding[a]) enqueue(static_cast<std::size_t>(i));
+  };
+  for (int a : group.reach) {
+    setBit(reach, a);
+    if (hasBit(wanted, a)) --missing;
   }
-  // An empty part gives something only through an empty left side.
-  if (!n.table.unconditional.empty()) {
-    for (std::size_t i = 0; i < c.members.size(); ++i) {
-      if (!queued[i]) {
-        queued[i] = 1;
-        queue.push_back(static_cast<int>(i));
-      }
-    }
+  for (std::size_t i = 0; i < c.members.size(); ++i) {
+    if (c.added[i]) enqueue(i);
   }
   std::vector<int> part;
   while (missing > 0 && !queue.empty()) {
     const auto i = static_cast<std::size_t>(queue.back());
     queue.pop_back();
     queued[i] = 0;
-    if (i == skip || c.dropped[i]) continue;
+    const std::vector<int>& members = c.members[i];
+    if (c.named[i] && std::all_of(c.lefts[i].begin(), c.lefts[i].end(),
+                                  [&](int a) { return hasBit(reach, a); })) {
+      for (int a : members) add(a);
+      continue;
+    }
     part.clear();
-    for (int a : c.members[i]) {
+    for (int a : members) {
       if (hasBit(reach, a)) part.push_back(a);
     }
-    computeClosure(n.table, n.scratch, part, &c.members[i]);
-    for (int a : c.members[i]) {
-      if (!hasBit(reach, a) && reached(n.scratch, a)) add(a);
+    // An empty part gives something only through an empty left side.
+    if (part.empty() && n.table.unconditional.empty()) continue;
+    computeClosure(n.table, n.scratch, part, &members);
+    for (int a : members) {
+      if (reached(n.scratch, a)) add(a);
     }
   }
   return missing == 0;
+}
+
+// Returns true when the components, all but skip and the dropped ones,
+// preserve the lost group: some other component holds its names, or its
+// reach comes to hold its right side.
+bool keeps(Numbered& n, const Components& c, std::size_t skip,
+           const LostGroup& group) {
+  for (int home : group.homes) {
+    if (static_cast<std::size_t>(home) != skip && !c.dropped[home]) {
+      return true;
+    }
+  }
+  return reaches(n, c, skip, group);
+}
+
+// Returns true when the names of another of the groups in naming (each
+// name with the groups naming it, one for each set of names) hold those of
+// the group.
+bool withinAnother(const std::vector<std::vector<int>>& naming,
+                   const std::vector<LostGroup>& lost, int group) {
+  const std::vector<int>& names = lost[group].names;
+  const int rarest = *std::min_element(
+      names.begin(), names.end(),
+      [&](int x, int y) { return naming[x].size() < naming[y].size(); });
+  for (int other : naming[rarest]) {
+    const std::vector<int>& wider = lost[other].names;
+    if (wider.size() > names.size() &&
+        std::includes(wider.begin(), wider.end(), names.begin(),
+                      names.end())) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Returns true when some component other than itself holds the component.
@@ -184,6 +223,42 @@ AttributeSet keyOf(Numbered& n, const AttributeSet& schema) {
   return namesOf(n.index, key);
 }
 
+Components componentsOf(const Numbered& n, const Decomposition& all,
+                        const std::map<AttributeSet, int>& added,
+                        const std::vector<LostGroup>& lost) {
+  Components c;
+  c.holding.resize(n.index.names.size());
+  for (const AttributeSet& component : all) {
+    const auto i = static_cast<int>(c.members.size());
+    c.members.push_back(numbers(n, component));
+    for (int a : c.members.back()) c.holding[a].push_back(i);
+    const auto it = added.find(component);
+    const int group = it == added.end() ? -1 : it->second;
+    c.added.push_back(it == added.end() ? 0 : 1);
+    c.named.push_back(group >= 0 ? 1 : 0);
+    c.lefts.push_back(group >= 0 ? lost[group].left : std::vector<int>{});
+  }
+  c.dropped.assign(c.members.size(), 0);
+  return c;
+}
+
+// Returns the added components that hold every name of names.
+std::vector<int> homesOf(const Components& c, const std::vector<int>& names) {
+  std::vector<int> homes;
+  if (names.empty()) return homes;
+  const int rarest = *std::min_element(
+      names.begin(), names.end(),
+      [&](int x, int y) { return c.holding[x].size() < c.holding[y].size(); });
+  for (int i : c.holding[rarest]) {
+    const std::vector<int>& members = c.members[i];
+    if (c.added[i] && std::includes(members.begin(), members.end(),
+                                    names.begin(), names.end())) {
+      homes.push_back(i);
+    }
+  }
+  return homes;
+}
+
 }  // namespace
 
 Decomposition repair(const Decomposition& decomposition,
@@ -193,22 +268,31 @@ Decomposition repair(const Decomposition& decomposition,
     if (holdsKey(given, decomposition)) return {};
   }
   // The cover implies what the dependencies imply, so it serves every test
-  // below in their place, and it is smaller.
+  // below in their place, and it is smaller. The given components preserve
+  // every group but the lost ones, and the more components, the more they
+  // preserve.
   const DependencySet cover = minimalCover(dependencies);
-  std::map<AttributeSet, Dependency> candidates;  // the names of X -> Y, and it
+  Numbered n = numbered(cover, decomposition);
+  std::vector<LostGroup> lost;
+  std::map<AttributeSet, int> candidates;  // the names of a group: the first
   for (const Loss& loss : lostDependencies(decomposition, cover, false)) {
-    candidates.emplace(Union(loss.dependency.first, loss.dependency.second),
-                       loss.dependency);
+    LostGroup group;
+    group.left = numbers(n, loss.dependency.first);
+    group.right = numbers(n, loss.dependency.second);
+    group.reach = numbers(n, loss.reach);
+    const AttributeSet names = Union(loss.dependency.first, loss.dependency.second);
+    group.names = numbers(n, names);
+    candidates.emplace(names, static_cast<int>(lost.size()));
+    lost.push_back(std::move(group));
   }
-  std::map<AttributeSet, Dependency> added;
+  std::map<AttributeSet, int> added;  // and the group naming it; -1: the key
   Decomposition all = decomposition;
+  std::vector<std::vector<int>> naming(n.index.names.size());  // per name
   for (const auto& [component, group] : candidates) {
-    bool within = false;
-    for (const auto& other : candidates) {
-      within = within ||
-               (other.first != component && isSubSet(component, other.first));
-    }
-    if (!within) {
+    for (int a : lost[group].names) naming[a].push_back(group);
+  }
+  for (const auto& [component, group] : candidates) {
+    if (!withinAnother(naming, lost, group)) {
       added.emplace(component, group);
       all.insert(component);
     }
@@ -216,7 +300,6 @@ Decomposition repair(const Decomposition& decomposition,
 
   // Every group of the cover now lies within a component, so the join is
   // lossless exactly when a component holds a key.
-  Numbered n = numbered(cover, all);
   if (!holdsKey(n, all)) {
     AttributeSet schema;
     for (const AttributeSet& component : all) {
@@ -224,16 +307,17 @@ Decomposition repair(const Decomposition& decomposition,
     }
     const AttributeSet key = keyOf(n, schema);
     if (!withinAnother(joined(all, {key}), key)) {
-      added.emplace(key, Dependency{});
+      added.emplace(key, -1);
       all.insert(key);
     }
   }
 
   // An added component goes when the rest still preserves the cover and
-  // holds a key. Most are kept, and the group that brought one in, lost
-  // without it, tells so at the cost of one reach; dropping one can let
-  // another go, as the schema may shrink.
-  Components components = componentsOf(n, all);
+  // holds a key. Most are kept, and the group that named one, lost without
+  // it, tells so at the cost of one reach; dropping one can let another go,
+  // as the schema may shrink.
+  Components components = componentsOf(n, all, added, lost);
+  for (LostGroup& group : lost) group.homes = homesOf(components, group.names);
   std::map<AttributeSet, std::size_t> position;
   for (const AttributeSet& component : all) {
     position.emplace(component, position.size());
@@ -242,16 +326,16 @@ Decomposition repair(const Decomposition& decomposition,
     dropped = false;
     for (auto it = added.begin(); it != added.end();) {
       const std::size_t at = position[it->first];
-      const Dependency& group = it->second;
-      if (!group.second.empty() &&
-          !reaches(n, components, at, numbers(n, group.first),
-                   numbers(n, group.second))) {
+      if (it->second >= 0 && !keeps(n, components, at, lost[it->second])) {
         ++it;
         continue;
       }
       Decomposition fewer = all;
       fewer.erase(it->first);
-      if (preserve(fewer, cover) && holdsKey(n, fewer)) {
+      if (holdsKey(n, fewer) &&
+          std::all_of(lost.begin(), lost.end(), [&](const LostGroup& group) {
+            return keeps(n, components, at, group);
+          })) {
         all = std::move(fewer);
         components.dropped[at] = 1;
         it = added.erase(it);
