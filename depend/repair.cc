@@ -82,21 +82,19 @@ struct Components {
   std::vector<std::vector<int>> lefts;  // that group's left side
 };
 
-// A group of the cover that the given components lose, in attribute numbers:
-// its sides, the final reach of its left side in the given components, and
-// the added components holding all its names, each of which keeps it.
+// A group of the cover that the given components lose, in attribute
+// numbers, with the added components that hold all its names, each of which
+// preserves it.
 struct LostGroup {
-  std::vector<int> left, right, names, reach;
+  std::vector<int> left, right, names;
   std::vector<int> homes;
 };
 
 // Returns true when the components, all but skip and the dropped ones,
-// preserve the group: its reach, grown from its reach in the given
-// components by the part inside each component of the closure of its part
-// inside that component, comes to hold its right side. More components only
-// grow a reach, and no given one has anything more to add to where it
-// starts, so only the added ones are visited at first; a component is
-// visited again only when a name it holds joins the reach.
+// preserve the group: its reach, grown by the part inside each component of
+// the closure of its part inside that component, comes to hold its right
+// side. A component is visited again only when a name it holds joins the
+// reach.
 bool reaches(Numbered& n, const Components& c, std::size_t skip,
              const LostGroup& group) {
   Bits reach(wordsFor(n.index.names.size()), 0);
@@ -117,12 +115,10 @@ bool reaches(Numbered& n, const Components& c, std::size_t skip,
     if (hasBit(wanted, a)) --missing;
     for (int i : c.holding[a]) enqueue(static_cast<std::size_t>(i));
   };
-  for (int a : group.reach) {
-    setBit(reach, a);
-    if (hasBit(wanted, a)) --missing;
-  }
-  for (std::size_t i = 0; i < c.members.size(); ++i) {
-    if (c.added[i]) enqueue(i);
+  for (int a : group.left) add(a);
+  // An empty part gives something only through an empty left side.
+  if (!n.table.unconditional.empty()) {
+    for (std::size_t i = 0; i < c.members.size(); ++i) enqueue(i);
   }
   std::vector<int> part;
   while (missing > 0 && !queue.empty()) {
@@ -139,7 +135,6 @@ bool reaches(Numbered& n, const Components& c, std::size_t skip,
     for (int a : members) {
       if (hasBit(reach, a)) part.push_back(a);
     }
-    // An empty part gives something only through an empty left side.
     if (part.empty() && n.table.unconditional.empty()) continue;
     computeClosure(n.table, n.scratch, part, &members);
     for (int a : members) {
@@ -174,8 +169,7 @@ bool withinAnother(const std::vector<std::vector<int>>& naming,
   for (int other : naming[rarest]) {
     const std::vector<int>& wider = lost[other].names;
     if (wider.size() > names.size() &&
-        std::includes(wider.begin(), wider.end(), names.begin(),
-                      names.end())) {
+        std::includes(wider.begin(), wider.end(), names.begin(), names.end())) {
       return true;
     }
   }
@@ -279,8 +273,8 @@ Decomposition repair(const Decomposition& decomposition,
     LostGroup group;
     group.left = numbers(n, loss.dependency.first);
     group.right = numbers(n, loss.dependency.second);
-    group.reach = numbers(n, loss.reach);
-    const AttributeSet names = Union(loss.dependency.first, loss.dependency.second);
+    const AttributeSet names =
+        Union(loss.dependency.first, loss.dependency.second);
     group.names = numbers(n, names);
     candidates.emplace(names, static_cast<int>(lost.size()));
     lost.push_back(std::move(group));

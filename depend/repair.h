@@ -18,15 +18,19 @@ namespace fdkeeper {
 // (b), and none lies within another component, given or added.
 //
 // With ||F|| the size of the dependencies, ||G|| that of its minimal cover,
-// ||D|| the size of the decomposition with what is added and k the number of
-// added components: the cover costs O(||F||^2) at worst. Once every group
-// lies within a component, the join is lossless exactly when a component's
-// closure holds the schema, so no chase is needed: O(||D|| * ||G||). Each
-// drop test first grows the reach of the group that brought the component
-// in, without it, recomputing a component's closure only when a name it
-// holds joins the reach, O(||D|| * ||G||); only when that group stays
-// preserved does a full preservation test follow. At most k passes of k tests.
-// Memory O(||F|| + ||D||).
+// ||D|| the size of the decomposition with what is added, k the number of
+// added components and l the number of groups the given decomposition
+// loses: the cover costs O(||F||^2) at worst. Once every group lies within a
+// component, the join is lossless exactly when a component's closure holds
+// the schema, so no chase is needed: O(||D|| * ||G||). A drop test grows the
+// reach of a lost group without the component, recomputing a component's
+// closure only when a name it holds joins the reach, O(||D|| * ||G||); the
+// group that named the component comes first, and only when it stays
+// preserved do the other lost groups that no remaining added component
+// holds follow, O(l * ||D|| * ||G||) at worst. At most k passes of k tests.
+// Memory O(||F|| + ||D||), and for a moment the final reaches of the lost
+// groups, which come with them from the preservation test: O(l * n) for n
+// names.
 Decomposition repair(const Decomposition& decomposition,
                      const DependencySet& dependencies);
 
