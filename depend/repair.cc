@@ -1,7 +1,6 @@
 #include "depend/repair.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <utility>
 #include <vector>
@@ -24,6 +23,9 @@ struct Numbered {
   DependencyTable table;
   ClosureScratch scratch;
   std::vector<char> derived;  // per attribute: on some right side
+  // Per dependency of the table, its right side, and per attribute the
+  // dependencies whose right side holds it.
+  std::vector<int> makerBegin, makers;
 };
 
 Numbered numbered(const DependencySet& dependencies,
@@ -31,8 +33,24 @@ Numbered numbered(const DependencySet& dependencies,
   Numbered n;
   n.index = indexAttributes(dependencies, components);
   n.table = tabulate(n.index, dependencies);
-  n.derived.assign(n.index.names.size(), 0);
-  for (int a : n.table.rights) n.derived[a] = 1;
+  const std::size_t attributes = n.index.names.size();
+  n.derived.assign(attributes, 0);
+  n.makerBegin.assign(attributes + 1, 0);
+  for (int a : n.table.rights) {
+    n.derived[a] = 1;
+    ++n.makerBegin[a + 1];
+  }
+  for (std::size_t a = 0; a < attributes; ++a) {
+    n.makerBegin[a + 1] += n.makerBegin[a];
+  }
+  n.makers.resize(n.table.rights.size());
+  std::vector<int> next(n.makerBegin.begin(), n.makerBegin.end() - 1);
+  const int count = static_cast<int>(n.table.rightBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    for (int i = n.table.rightBegin[d]; i < n.table.rightBegin[d + 1]; ++i) {
+      n.makers[next[n.table.rights[i]]++] = d;
+    }
+  }
   return n;
 }
 
@@ -42,23 +60,75 @@ std::vector<int> numbers(const Numbered& n, const AttributeSet& names) {
   return result;
 }
 
-// Returns true when the closure of some component holds every name of the
-// components. When the decomposition preserves the dependencies, that is
-// exactly when its join is lossless: such a component's row of the chase
-// becomes all a, and a row that becomes all a has a closure that holds the
-// schema. A name on no right side is in every such component, so only those
-// holding all of them are closed.
-bool holdsKey(Numbered& n, const Decomposition& components) {
-  AttributeSet schema;
-  for (const AttributeSet& component : components) {
-    schema.insert(component.begin(), component.end());
+// The components in attribute numbers, each attribute with the components
+// that hold it. A dropped component stays in place, marked. An added
+// component named by a group X -> Y holds exactly X and Y, so its closure of
+// a part holding X is the whole component.
+struct Components {
+  std::vector<std::vector<int>> members;
+  std::vector<std::vector<int>> holding;  // per attribute
+  std::vector<char> added, dropped;
+  std::vector<char> named;              // by a group
+  std::vector<std::vector<int>> lefts;  // that group's left side
+};
+
+// Returns the position of the component, appended.
+std::size_t append(Components& c, std::vector<int> members, bool added,
+                   const std::vector<int>* left) {
+  const std::size_t i = c.members.size();
+  for (int a : members) c.holding[a].push_back(static_cast<int>(i));
+  c.members.push_back(std::move(members));
+  c.added.push_back(added ? 1 : 0);
+  c.dropped.push_back(0);
+  c.named.push_back(left != nullptr ? 1 : 0);
+  c.lefts.push_back(left != nullptr ? *left : std::vector<int>{});
+  return i;
+}
+
+Components given(const Numbered& n, const Decomposition& decomposition) {
+  Components c;
+  c.holding.resize(n.index.names.size());
+  for (const AttributeSet& component : decomposition) {
+    append(c, numbers(n, component), false, nullptr);
   }
-  const std::vector<int> goal = numbers(n, schema);
+  return c;
+}
+
+bool present(const Components& c, std::size_t i, std::size_t skip) {
+  return i != skip && !c.dropped[i];
+}
+
+// Returns the names of the components, all but skip and the dropped ones.
+std::vector<int> schemaOf(const Numbered& n, const Components& c,
+                          std::size_t skip) {
+  std::vector<char> in(n.index.names.size(), 0);
+  std::vector<int> schema;
+  for (std::size_t i = 0; i < c.members.size(); ++i) {
+    if (!present(c, i, skip)) continue;
+    for (int a : c.members[i]) {
+      if (!in[a]) {
+        in[a] = 1;
+        schema.push_back(a);
+      }
+    }
+  }
+  std::sort(schema.begin(), schema.end());
+  return schema;
+}
+
+// Returns true when the closure of some component, all but skip and the
+// dropped ones, holds every name of them. When they preserve the
+// dependencies, that is exactly when their join is lossless: such a
+// component's row of the chase becomes all a, and a row that becomes all a
+// has a closure that holds the schema. A name on no right side is in every
+// such component, so only those holding all of them are closed.
+bool holdsKey(Numbered& n, const Components& c, std::size_t skip) {
+  const std::vector<int> goal = schemaOf(n, c, skip);
   std::size_t underived = 0;
   for (int a : goal) underived += n.derived[a] ? 0 : 1;
-  for (const AttributeSet& component : components) {
-    if (component.size() < underived) continue;
-    const std::vector<int> start = numbers(n, component);
+  for (std::size_t i = 0; i < c.members.size(); ++i) {
+    const std::vector<int>& start = c.members[i];
+    if (!present(c, i, skip) || start.size() < underived) continue;
     std::size_t held = 0;  // names of the component on no right side
     for (int a : start) held += n.derived[a] ? 0 : 1;
     if (held < underived) continue;
@@ -69,18 +139,6 @@ bool holdsKey(Numbered& n, const Decomposition& components) {
   }
   return false;
 }
-
-// The components of a drop test in attribute numbers, each attribute with
-// the components that hold it; a dropped component stays in place, marked.
-// An added component named by a group X -> Y holds exactly X and Y, so its
-// closure of a part holding X is the whole component.
-struct Components {
-  std::vector<std::vector<int>> members;
-  std::vector<std::vector<int>> holding;  // per attribute
-  std::vector<char> added, dropped;
-  std::vector<char> named;              // by a group
-  std::vector<std::vector<int>> lefts;  // that group's left side
-};
 
 // A group of the cover that the given components lose, in attribute
 // numbers, with the added components that hold all its names, each of which
@@ -104,7 +162,7 @@ bool reaches(Numbered& n, const Components& c, std::size_t skip,
   std::vector<int> queue;
   std::vector<char> queued(c.members.size(), 0);
   const auto enqueue = [&](std::size_t i) {
-    if (!queued[i] && i != skip && !c.dropped[i]) {
+    if (!queued[i] && present(c, i, skip)) {
       queued[i] = 1;
       queue.push_back(static_cast<int>(i));
     }
@@ -150,9 +208,7 @@ bool reaches(Numbered& n, const Components& c, std::size_t skip,
 bool keeps(Numbered& n, const Components& c, std::size_t skip,
            const LostGroup& group) {
   for (int home : group.homes) {
-    if (static_cast<std::size_t>(home) != skip && !c.dropped[home]) {
-      return true;
-    }
+    if (present(c, static_cast<std::size_t>(home), skip)) return true;
   }
   return reaches(n, c, skip, group);
 }
@@ -176,64 +232,47 @@ bool withinAnother(const std::vector<std::vector<int>>& naming,
   return false;
 }
 
-// Returns true when some component other than itself holds the component.
-bool withinAnother(const Decomposition& components,
-                   const AttributeSet& component) {
-  for (const AttributeSet& other : components) {
-    if (other != component && isSubSet(component, other)) return true;
-  }
-  return false;
-}
-
-Decomposition joined(const Decomposition& a, const Decomposition& b) {
-  Decomposition all = a;
-  all.insert(b.begin(), b.end());
-  return all;
-}
-
-// Returns a key of schema: the schema, shrunk name by name in ascending order
-// while the closure of what is left still holds the whole schema. What is left
-// without a still holds it exactly when its closure reaches a, so each test
-// stops there; a name on no right side is never reached and needs no test.
-AttributeSet keyOf(Numbered& n, const AttributeSet& schema) {
-  std::vector<int> key = numbers(n, schema);
-  std::vector<int> goal(1);
-  for (std::size_t i = 0; i < key.size();) {
-    const int a = key[i];
-    if (!n.derived[a]) {
-      ++i;
-      continue;
+// Returns a key of schema (ascending): the schema, shrunk name by name in
+// ascending order while the closure of what is left still holds the whole
+// schema. What is left without a still holds it exactly when its closure
+// reaches a, which is so at once when a dependency making a has its left
+// side in what is left; otherwise a closure tells, stopping at a. A name on
+// no right side is never reached and needs no test.
+std::vector<int> keyOf(Numbered& n, std::vector<int> schema) {
+  std::vector<char> in(n.index.names.size(), 0);
+  for (int a : schema) in[a] = 1;
+  const DependencyTable& t = n.table;
+  const auto madeInside = [&](int a) {
+    for (int i = n.makerBegin[a]; i < n.makerBegin[a + 1]; ++i) {
+      const int d = n.makers[i];
+      if (std::all_of(t.lefts.begin() + t.leftBegin[d],
+                      t.lefts.begin() + t.leftBegin[d + 1],
+                      [&](int b) { return in[b] != 0; })) {
+        return true;
+      }
     }
-    std::vector<int> fewer = key;
-    fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-    goal[0] = a;
-    computeClosure(n.table, n.scratch, fewer, &goal);
-    if (reached(n.scratch, a)) {
-      key = std::move(fewer);
-    } else {
-      ++i;
+    return false;
+  };
+  std::vector<int> key, fewer, goal(1);
+  for (std::size_t i = 0; i < schema.size(); ++i) {
+    const int a = schema[i];
+    bool follows = false;
+    if (n.derived[a]) {
+      in[a] = 0;
+      follows = madeInside(a);
+      if (!follows) {
+        fewer.assign(key.begin(), key.end());
+        fewer.insert(fewer.end(), schema.begin() + i + 1, schema.end());
+        goal[0] = a;
+        computeClosure(n.table, n.scratch, fewer, &goal);
+        follows = reached(n.scratch, a);
+      }
     }
+    if (follows) continue;
+    in[a] = 1;
+    key.push_back(a);
   }
-  return namesOf(n.index, key);
-}
-
-Components componentsOf(const Numbered& n, const Decomposition& all,
-                        const std::map<AttributeSet, int>& added,
-                        const std::vector<LostGroup>& lost) {
-  Components c;
-  c.holding.resize(n.index.names.size());
-  for (const AttributeSet& component : all) {
-    const auto i = static_cast<int>(c.members.size());
-    c.members.push_back(numbers(n, component));
-    for (int a : c.members.back()) c.holding[a].push_back(i);
-    const auto it = added.find(component);
-    const int group = it == added.end() ? -1 : it->second;
-    c.added.push_back(it == added.end() ? 0 : 1);
-    c.named.push_back(group >= 0 ? 1 : 0);
-    c.lefts.push_back(group >= 0 ? lost[group].left : std::vector<int>{});
-  }
-  c.dropped.assign(c.members.size(), 0);
-  return c;
+  return key;
 }
 
 // Returns the added components that hold every name of names.
@@ -257,80 +296,76 @@ std::vector<int> homesOf(const Components& c, const std::vector<int>& names) {
 
 Decomposition repair(const Decomposition& decomposition,
                      const DependencySet& dependencies) {
-  if (preserve(decomposition, dependencies)) {
-    Numbered given = numbered(dependencies, decomposition);
-    if (holdsKey(given, decomposition)) return {};
+  const bool preserved = preserve(decomposition, dependencies);
+  if (preserved) {
+    Numbered n = numbered(dependencies, decomposition);
+    if (holdsKey(n, given(n, decomposition), static_cast<std::size_t>(-1))) {
+      return {};
+    }
   }
   // The cover implies what the dependencies imply, so it serves every test
-  // below in their place, and it is smaller. The given components preserve
-  // every group but the lost ones, and the more components, the more they
-  // preserve.
+  // below in their place, and it is smaller: it loses nothing exactly when
+  // they are preserved. The given components preserve every group but the
+  // lost ones, and the more components, the more they preserve.
   const DependencySet cover = minimalCover(dependencies);
   Numbered n = numbered(cover, decomposition);
   std::vector<LostGroup> lost;
   std::map<AttributeSet, int> candidates;  // the names of a group: the first
-  for (const Loss& loss : lostDependencies(decomposition, cover, false)) {
-    LostGroup group;
-    group.left = numbers(n, loss.dependency.first);
-    group.right = numbers(n, loss.dependency.second);
-    const AttributeSet names =
-        Union(loss.dependency.first, loss.dependency.second);
-    group.names = numbers(n, names);
-    candidates.emplace(names, static_cast<int>(lost.size()));
-    lost.push_back(std::move(group));
+  if (!preserved) {
+    for (const Loss& loss : lostDependencies(decomposition, cover, false)) {
+      LostGroup group;
+      group.left = numbers(n, loss.dependency.first);
+      group.right = numbers(n, loss.dependency.second);
+      const AttributeSet names =
+          Union(loss.dependency.first, loss.dependency.second);
+      group.names = numbers(n, names);
+      candidates.emplace(names, static_cast<int>(lost.size()));
+      lost.push_back(std::move(group));
+    }
   }
-  std::map<AttributeSet, int> added;  // and the group naming it; -1: the key
-  Decomposition all = decomposition;
+  Components components = given(n, decomposition);
+  std::map<AttributeSet, std::size_t> added;  // and where it is
+  std::vector<int> namedBy;                   // per component: a group or -1
+  namedBy.assign(components.members.size(), -1);
   std::vector<std::vector<int>> naming(n.index.names.size());  // per name
   for (const auto& [component, group] : candidates) {
     for (int a : lost[group].names) naming[a].push_back(group);
   }
   for (const auto& [component, group] : candidates) {
-    if (!withinAnother(naming, lost, group)) {
-      added.emplace(component, group);
-      all.insert(component);
-    }
+    if (withinAnother(naming, lost, group)) continue;
+    added.emplace(component, append(components, lost[group].names, true,
+                                    &lost[group].left));
+    namedBy.push_back(group);
   }
 
   // Every group of the cover now lies within a component, so the join is
-  // lossless exactly when a component holds a key.
-  if (!holdsKey(n, all)) {
-    AttributeSet schema;
-    for (const AttributeSet& component : all) {
-      schema.insert(component.begin(), component.end());
-    }
-    const AttributeSet key = keyOf(n, schema);
-    if (!withinAnother(joined(all, {key}), key)) {
-      added.emplace(key, -1);
-      all.insert(key);
-    }
+  // lossless exactly when a component holds a key. None holds the key found
+  // then, as its closure would hold the schema.
+  const auto none = static_cast<std::size_t>(-1);
+  if (!holdsKey(n, components, none)) {
+    std::vector<int> key = keyOf(n, schemaOf(n, components, none));
+    const AttributeSet names = namesOf(n.index, key);
+    added.emplace(names, append(components, std::move(key), true, nullptr));
+    namedBy.push_back(-1);
   }
 
   // An added component goes when the rest still preserves the cover and
   // holds a key. Most are kept, and the group that named one, lost without
   // it, tells so at the cost of one reach; dropping one can let another go,
   // as the schema may shrink.
-  Components components = componentsOf(n, all, added, lost);
   for (LostGroup& group : lost) group.homes = homesOf(components, group.names);
-  std::map<AttributeSet, std::size_t> position;
-  for (const AttributeSet& component : all) {
-    position.emplace(component, position.size());
-  }
   for (bool dropped = true; dropped;) {
     dropped = false;
     for (auto it = added.begin(); it != added.end();) {
-      const std::size_t at = position[it->first];
-      if (it->second >= 0 && !keeps(n, components, at, lost[it->second])) {
+      const std::size_t at = it->second;
+      if (namedBy[at] >= 0 && !keeps(n, components, at, lost[namedBy[at]])) {
         ++it;
         continue;
       }
-      Decomposition fewer = all;
-      fewer.erase(it->first);
-      if (holdsKey(n, fewer) &&
+      if (holdsKey(n, components, at) &&
           std::all_of(lost.begin(), lost.end(), [&](const LostGroup& group) {
             return keeps(n, components, at, group);
           })) {
-        all = std::move(fewer);
         components.dropped[at] = 1;
         it = added.erase(it);
         dropped = true;
