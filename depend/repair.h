@@ -23,13 +23,14 @@ namespace fdkeeper {
 // loses: the cover costs O(||F||^2) at worst. Once every group lies within a
 // component, the join is lossless exactly when a component's closure holds
 // the schema, so no chase is needed: O(||D|| * ||G||). The key takes a
-// closure per name, O(n * ||G||) for n names, but none for a name that a
-// dependency with its left side in the key makes. A drop test grows the
-// reach of a lost group without the component, recomputing a component's
-// closure only when a name it holds joins the reach, O(||D|| * ||G||); the
-// group that named the component comes first, and only when it stays
-// preserved do the other lost groups that no remaining added component
-// holds follow, O(l * ||D|| * ||G||) at worst. At most k passes of k tests.
+// closure per name, O(n * (n + ||G||)) for n names, but none for a name
+// that a dependency with its left side in the key makes. A drop test grows
+// the reach of a lost group without the component, recomputing a
+// component's closure only when a name it holds joins the reach,
+// O(||D|| * ||G||); the group that named the component comes first, and
+// only when it stays preserved do the other lost groups that no remaining
+// added component holds follow, O(l * ||D|| * ||G||) at worst. At most k
+// passes of k tests.
 // Memory O(||F|| + ||D||), and for a moment the final reaches of the lost
 // groups, which come with them from the preservation test: O(l * n).
 Decomposition repair(const Decomposition& decomposition,
