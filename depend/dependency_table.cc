@@ -38,9 +38,10 @@ DependencyTable tabulate(const AttributeIndex& index,
   return table;
 }
 
-void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
+bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
                     const std::vector<int>& start, const std::vector<int>* goal,
-                    const std::vector<char>* live) {
+                    const std::vector<char>* live,
+                    const std::vector<char>* stop) {
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||
@@ -65,11 +66,13 @@ void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
     for (int a : *goal) scratch.goalStamp[a] = epoch;
     goalMissing = static_cast<int>(goal->size());
   }
+  bool stopped = false;
   // Returns true when the closure can stop.
   const auto reach = [&](int a) {
     if (scratch.reachedStamp[a] == epoch) return false;
     scratch.reachedStamp[a] = epoch;
     queue.push_back(a);
+    if (stop != nullptr && (*stop)[a]) return stopped = true;
     return scratch.goalStamp[a] == epoch && --goalMissing == 0;
   };
   const auto apply = [&](int d) {
@@ -81,11 +84,11 @@ void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
   };
 
   for (int a : start) {
-    if (reach(a)) return;
+    if (reach(a)) return stopped;
   }
-  if (goal != nullptr && goalMissing == 0) return;  // an empty goal
+  if (goal != nullptr && goalMissing == 0) return false;  // an empty goal
   for (int d : table.unconditional) {
-    if (apply(d)) return;
+    if (apply(d)) return stopped;
   }
   for (std::size_t next = 0; next < queue.size(); ++next) {
     const int a = queue[next];
@@ -96,9 +99,10 @@ void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
         count.stamp = epoch;
         count.missing = table.leftBegin[d + 1] - table.leftBegin[d];
       }
-      if (--count.missing == 0 && apply(d)) return;
+      if (--count.missing == 0 && apply(d)) return stopped;
     }
   }
+  return false;
 }
 
 }  // namespace fdkeeper

@@ -48,10 +48,12 @@ struct ClosureScratch {
 // that wants only the closure's part inside the goal learns nothing more.
 // With live, the right-side name at position i of table.rights is given only
 // where live[i] is nonzero, so that a caller can leave some dependencies out
-// without another table.
-void computeClosure(const DependencyTable& table, ClosureScratch& scratch,
+// without another table. With stop, the closure stops as soon as it reaches a
+// name marked there and returns true; the caller knows what follows.
+bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
                     const std::vector<int>& start, const std::vector<int>* goal,
-                    const std::vector<char>* live = nullptr);
+                    const std::vector<char>* live = nullptr,
+                    const std::vector<char>* stop = nullptr);
 
 // Returns true when the latest closure in scratch holds attribute a.
 inline bool reached(const ClosureScratch& scratch, int a) {

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <unordered_map>
 
 #include "depend/attribute_index.h"
+#include "depend/bits.h"
 #include "depend/dependency_table.h"
 
 namespace fdkeeper {
@@ -109,6 +111,13 @@ struct Counter {
   int missing;
 };
 
+// A component's answer for a part: answerNames[begin .. partEnd) is the
+// part and answerNames[partEnd .. end) what its closure adds inside it.
+struct Answer {
+  int component;
+  int begin, partEnd, end;
+};
+
 // Everything built once per call and shared by the dependencies it examines.
 struct Engine {
   AttributeIndex index;
@@ -153,6 +162,30 @@ struct Engine {
   std::vector<int> waitHead;
   std::vector<int> pending, pendingFirst;
   std::vector<char> queued;
+
+  // What components gave before: the part inside component R of the closure
+  // of a part P of R, kept as (R, P) -> the names it adds to P, as far as
+  // they fit within the budget, and forgotten all at once past it. A state
+  // made afresh from a part seen before need not run again.
+  std::vector<Answer> answers;
+  std::vector<int> answerNames;
+  std::unordered_map<std::uint64_t, int> answerOf;  // by hash of (R, P)
+  std::vector<int> part;  // the part of the component being visited
+  ClosureScratch scratch;
+  // The closures of single names, a bit per name, made on first need once
+  // as many closures have run as there are names, when all of them fit
+  // within the budget. Their union over a part lies within the part's closure,
+  // so when it holds the component, or the part is one name, no closure runs;
+  // on dense dependencies that is most of the time.
+  std::vector<Bits> single;
+  std::size_t closuresRun = 0;
+  Bits lower;
+  // The names on some right side: no closure reaches past them and its
+  // start. A name saturates when its closure holds them all: a closure that
+  // reaches it is its start and all of them, and stops there.
+  std::vector<char> produced, saturating;
+  Bits producedBits;
+  std::size_t producedCount = 0;
 
   // The states of this examination; component c has states[stateOf[c]] when
   // stateStamp[c] is the generation, which moves on with every examination
@@ -249,9 +282,18 @@ void build(Engine& e, const Decomposition& decomposition,
     e.known[d] = insideOneComponent(e, static_cast<int>(d)) ? 1 : 0;
   }
 
-  ClosureScratch scratch;
-  computeClosure(t, scratch, {}, nullptr);
-  for (int a : scratch.reached) {
+  e.single.resize(attributes);
+  e.produced.assign(attributes, 0);
+  e.saturating.assign(attributes, 0);
+  e.producedBits.assign(wordsFor(attributes), 0);
+  for (int a : t.rights) {
+    if (e.produced[a]) continue;
+    e.produced[a] = 1;
+    setBit(e.producedBits, a);
+    ++e.producedCount;
+  }
+  computeClosure(t, e.scratch, {}, nullptr);
+  for (int a : e.scratch.reached) {
     if (e.holderBegin[a] < e.holderBegin[a + 1]) e.fromNothing.push_back(a);
   }
   e.reachStamp.assign(attributes, 0);
@@ -426,8 +468,137 @@ void open(Engine& e, int s, int d) {
   if (counter < 0) apply(e, s, d);
 }
 
-// Makes the state of component c from its part of the reach, walking
-// whichever of the two is shorter.
+// Sets e.part to the part of the reach inside component c, ascending,
+// walking whichever of the two is shorter.
+void partOf(Engine& e, int c) {
+  const std::vector<int>& members = e.members[c];
+  e.part.clear();
+  if (e.reach.size() < members.size()) {
+    for (int a : e.reach) {
+      if (holds(e, c, a)) e.part.push_back(a);
+    }
+    std::sort(e.part.begin(), e.part.end());
+  } else {
+    for (int a : members) {
+      if (inReach(e, a)) e.part.push_back(a);
+    }
+  }
+}
+
+std::uint64_t answerKey(const Engine& e, int c) {
+  std::uint64_t h = static_cast<std::uint64_t>(c) * 0x9E3779B97F4A7C15u;
+  for (int a : e.part) {
+    h = (h ^ static_cast<std::uint32_t>(a)) * 0x100000001B3u;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// Adds to the reach what component c gave before for the part in e.part;
+// returns false when it is not kept.
+bool recall(Engine& e, int c) {
+  const auto found = e.answerOf.find(answerKey(e, c));
+  if (found == e.answerOf.end()) return false;
+  const Answer& answer = e.answers[found->second];
+  const auto part = e.answerNames.begin();
+  if (answer.component != c ||
+      !std::equal(part + answer.begin, part + answer.partEnd, e.part.begin(),
+                  e.part.end())) {
+    return false;
+  }
+  for (int i = answer.partEnd; i < answer.end; ++i) {
+    addToReach(e, e.answerNames[i]);
+  }
+  return true;
+}
+
+// Keeps what component c adds to the part in e.part: the names from
+// e.reach[from] on.
+void remember(Engine& e, int c, std::size_t from) {
+  const std::size_t size = e.part.size() + e.reach.size() - from;
+  if (e.answerNames.size() + size > e.budget) {
+    e.answers.clear();
+    e.answerNames.clear();
+    e.answerOf.clear();
+    if (size > e.budget) return;
+  }
+  const auto at = static_cast<int>(e.answers.size());
+  if (!e.answerOf.emplace(answerKey(e, c), at).second) return;
+  Answer answer{c, static_cast<int>(e.answerNames.size()), 0, 0};
+  e.answerNames.insert(e.answerNames.end(), e.part.begin(), e.part.end());
+  answer.partEnd = static_cast<int>(e.answerNames.size());
+  e.answerNames.insert(e.answerNames.end(), e.reach.begin() + from,
+                       e.reach.end());
+  answer.end = static_cast<int>(e.answerNames.size());
+  e.answers.push_back(answer);
+}
+
+// Returns the closure of the single name a, made on first need.
+const Bits& singleClosure(Engine& e, int a) {
+  Bits& closure = e.single[a];
+  if (!closure.empty()) return closure;
+  if (computeClosure(e.table, e.scratch, {a}, nullptr, nullptr,
+                     &e.saturating)) {
+    closure = e.producedBits;
+    setBit(closure, a);
+    e.saturating[a] = 1;
+    return closure;
+  }
+  closure.assign(e.producedBits.size(), 0);
+  std::size_t produced = 0;
+  for (int b : e.scratch.reached) {
+    setBit(closure, b);
+    produced += e.produced[b];
+  }
+  e.saturating[a] = produced == e.producedCount ? 1 : 0;
+  return closure;
+}
+
+// Sets e.lower to the union of the closures of the single names of e.part;
+// returns false when they are not at hand. They are kept only when all of
+// them fit within the budget, so that a union costs O(s) at most.
+bool unionOfSingles(Engine& e) {
+  const std::size_t words = e.producedBits.size();
+  if (e.part.empty() || e.closuresRun < e.single.size() ||
+      e.single.size() * words > e.budget) {
+    return false;
+  }
+  e.lower.assign(words, 0);
+  for (int a : e.part) {
+    const Bits& closure = singleClosure(e, a);
+    for (std::size_t w = 0; w < closure.size(); ++w) e.lower[w] |= closure[w];
+  }
+  return true;
+}
+
+// Closes the part of component c in e.part at once, with the plain closure,
+// which costs less per name than a state's: most components are visited
+// once in a reach. The closure stops once it holds the component.
+void closeAtOnce(Engine& e, int c) {
+  e.builtStamp[c] = e.epoch;
+  const std::size_t from = e.reach.size();
+  const std::vector<int>& members = e.members[c];
+  if (unionOfSingles(e) &&
+      (e.part.size() == 1 ||
+       std::all_of(members.begin(), members.end(),
+                   [&](int a) { return hasBit(e.lower, a); }))) {
+    for (int a : members) {
+      if (hasBit(e.lower, a)) addToReach(e, a);
+    }
+  } else {
+    ++e.closuresRun;
+    const bool saturated = computeClosure(e.table, e.scratch, e.part, &members,
+                                          nullptr, &e.saturating);
+    for (int a : members) {
+      if (saturated ? e.produced[a] != 0 : reached(e.scratch, a)) {
+        addToReach(e, a);
+      }
+    }
+  }
+  remember(e, c, from);
+}
+
+// Makes the state of component c from its part of the reach, in e.part.
 int makeState(Engine& e, int c) {
   const int s = static_cast<int>(e.states.size());
   const std::vector<int>& members = e.members[c];
@@ -435,24 +606,35 @@ int makeState(Engine& e, int c) {
   e.stateStamp[c] = e.generation;
   e.builtStamp[c] = e.epoch;
   e.stateOf[c] = s;
-  if (e.reach.size() < members.size()) {
-    for (int a : e.reach) {
-      if (holds(e, c, a) && mark(e, s, a)) --e.states[s].membersMissing;
-    }
-  } else {
-    for (int a : members) {
-      if (inReach(e, a) && mark(e, s, a)) --e.states[s].membersMissing;
-    }
+  for (int a : e.part) {
+    if (mark(e, s, a)) --e.states[s].membersMissing;
   }
   for (int d : e.table.unconditional) apply(e, s, d);
   return s;
 }
 
 // Takes up the names queued in the state of component c until none is left,
-// the state is complete, or the reach holds the right side.
+// the state is complete, or the reach holds the right side. A component
+// without a state gives what it gave before for the same part, if kept, and
+// stays without one; so does one visited for the first time in this reach.
+// A state made afresh that runs to its end is kept so.
 void visit(Engine& e, int c) {
   int s = stateOf(e, c);
-  if (s < 0) s = makeState(e, c);
+  std::size_t fresh = static_cast<std::size_t>(-1);
+  if (s < 0) {
+    partOf(e, c);
+    if (recall(e, c)) {
+      // A name joining the part later may still open a dependency.
+      e.builtStamp[c] = e.epoch;
+      return;
+    }
+    if (e.builtStamp[c] != e.epoch) {
+      closeAtOnce(e, c);
+      return;
+    }
+    s = makeState(e, c);
+    fresh = e.reach.size();
+  }
   while (e.rightMissing > 0 && e.states[s].membersMissing > 0 &&
          e.states[s].head >= 0) {
     const int node = e.states[s].head;
@@ -470,7 +652,11 @@ void visit(Engine& e, int c) {
   }
   // Stopped at the right side: the next dependency of the same left side
   // takes up the rest.
-  if (e.states[s].membersMissing > 0 && e.states[s].head >= 0) queue(e, c);
+  if (e.states[s].membersMissing > 0 && e.states[s].head >= 0) {
+    queue(e, c);
+  } else if (fresh != static_cast<std::size_t>(-1)) {
+    remember(e, c, fresh);
+  }
   if (e.marks.size() + e.nodes.size() + e.counters.size() > e.budget) {
     dropStates(e);
   }

@@ -212,6 +212,46 @@ TEST(Agreement, WideInputs) {
   EXPECT_LT(lost, examined * 4 / 5) << lost << " of " << examined;
 }
 
+// Dense inputs: many dependencies over few names, so that closures of
+// single names get kept and most of them reach every name on a right side.
+Input drawDenseInput(std::uint32_t seed) {
+  Draw draw{std::mt19937(seed)};
+  Input input;
+  const int names = 6 + draw.below(15);
+  const auto name = [&] {
+    const int i = draw.below(names);
+    return i == 0 ? Attribute() : "n" + std::to_string(i);
+  };
+  for (int i = 2 + draw.below(5); i > 0; --i) {
+    AttributeSet component;
+    for (int j = 2 + draw.below(names / 2); j > 0; --j)
+      component.insert(name());
+    input.decomposition.insert(component);
+  }
+  for (int i = 30 + draw.below(50); i > 0; --i) {
+    AttributeSet left, right;
+    for (int j = 1 + draw.below(3); j > 0; --j) left.insert(name());
+    for (int j = 1 + draw.below(2); j > 0; --j) right.insert(name());
+    input.dependencies.insert({left, right});
+  }
+  return input;
+}
+
+TEST(Agreement, DenseInputs) {
+  constexpr int kDenseInputs = 150;
+  std::size_t examined = 0, lost = 0;
+  std::vector<Loss> want;
+  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kDenseInputs;
+       ++seed) {
+    const Input input = drawDenseInput(seed);
+    ASSERT_NO_FATAL_FAILURE(checkAgreement(input, describe(seed, input), want));
+    examined += input.dependencies.size();
+    lost += want.size();
+  }
+  EXPECT_GT(lost, examined / 20) << lost << " of " << examined;
+  EXPECT_LT(lost, examined * 4 / 5) << lost << " of " << examined;
+}
+
 // The engine drops its closures when they outgrow a budget and rebuilds
 // them from the reach; the tightest budgets force that after every visit,
 // and the answers must not change.
