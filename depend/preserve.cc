@@ -527,7 +527,8 @@ void remember(Engine& e, int c, std::size_t from) {
   Answer answer{c, static_cast<int>(e.answerNames.size()), 0, 0};
   e.answerNames.insert(e.answerNames.end(), e.part.begin(), e.part.end());
   answer.partEnd = static_cast<int>(e.answerNames.size());
-  e.answerNames.insert(e.answerNames.end(), e.reach.begin() + from,
+  e.answerNames.insert(e.answerNames.end(),
+                       e.reach.begin() + static_cast<std::ptrdiff_t>(from),
                        e.reach.end());
   answer.end = static_cast<int>(e.answerNames.size());
   e.answers.push_back(answer);

@@ -262,7 +262,9 @@ std::vector<int> keyOf(Numbered& n, std::vector<int> schema) {
       follows = madeInside(a);
       if (!follows) {
         fewer.assign(key.begin(), key.end());
-        fewer.insert(fewer.end(), schema.begin() + i + 1, schema.end());
+        fewer.insert(fewer.end(),
+                     schema.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                     schema.end());
         goal[0] = a;
         computeClosure(n.table, n.scratch, fewer, &goal);
         follows = reached(n.scratch, a);
