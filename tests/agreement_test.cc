@@ -196,17 +196,23 @@ Input drawWideInput(std::uint32_t seed) {
   return input;
 }
 
-TEST(Agreement, WideInputs) {
-  constexpr int kWideInputs = 200;
-  std::size_t examined = 0, lost = 0;
+// Checks agreement on count inputs drawn from the first seeds, and counts
+// the dependencies examined and those lost.
+void agreeOnDrawn(Input (*draw)(std::uint32_t), int count,
+                  std::size_t& examined, std::size_t& lost) {
   std::vector<Loss> want;
-  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kWideInputs;
-       ++seed) {
-    const Input input = drawWideInput(seed);
+  for (std::uint32_t seed = kFirstSeed;
+       seed < kFirstSeed + static_cast<std::uint32_t>(count); ++seed) {
+    const Input input = draw(seed);
     ASSERT_NO_FATAL_FAILURE(checkAgreement(input, describe(seed, input), want));
     examined += input.dependencies.size();
     lost += want.size();
   }
+}
+
+TEST(Agreement, WideInputs) {
+  std::size_t examined = 0, lost = 0;
+  ASSERT_NO_FATAL_FAILURE(agreeOnDrawn(drawWideInput, 200, examined, lost));
   // Lost and preserved dependencies must both be common.
   EXPECT_GT(lost, examined / 5) << lost << " of " << examined;
   EXPECT_LT(lost, examined * 4 / 5) << lost << " of " << examined;
@@ -238,16 +244,8 @@ Input drawDenseInput(std::uint32_t seed) {
 }
 
 TEST(Agreement, DenseInputs) {
-  constexpr int kDenseInputs = 150;
   std::size_t examined = 0, lost = 0;
-  std::vector<Loss> want;
-  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kDenseInputs;
-       ++seed) {
-    const Input input = drawDenseInput(seed);
-    ASSERT_NO_FATAL_FAILURE(checkAgreement(input, describe(seed, input), want));
-    examined += input.dependencies.size();
-    lost += want.size();
-  }
+  ASSERT_NO_FATAL_FAILURE(agreeOnDrawn(drawDenseInput, 150, examined, lost));
   EXPECT_GT(lost, examined / 20) << lost << " of " << examined;
   EXPECT_LT(lost, examined * 4 / 5) << lost << " of " << examined;
 }
