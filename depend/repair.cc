@@ -16,10 +16,10 @@ namespace fdkeeper {
 
 namespace {
 
-// The dependencies and every component that may take part, in attribute
-// numbers, so that the many tests of a repair share one index and one table.
+// The dependencies in attribute numbers, over an index of every name that
+// may take part, so that the many tests of a repair share one table.
 struct Numbered {
-  AttributeIndex index;
+  const AttributeIndex& index;
   DependencyTable table;
   ClosureScratch scratch;
   std::vector<char> derived;  // per attribute: on some right side
@@ -28,11 +28,9 @@ struct Numbered {
   std::vector<int> makerBegin, makers;
 };
 
-Numbered numbered(const DependencySet& dependencies,
-                  const Decomposition& components) {
-  Numbered n;
-  n.index = indexAttributes(dependencies, components);
-  n.table = tabulate(n.index, dependencies);
+Numbered numbered(const AttributeIndex& index,
+                  const DependencySet& dependencies) {
+  Numbered n{index, tabulate(index, dependencies), {}, {}, {}, {}};
   const std::size_t attributes = n.index.names.size();
   n.derived.assign(attributes, 0);
   n.makerBegin.assign(attributes + 1, 0);
@@ -60,28 +58,34 @@ std::vector<int> numbers(const Numbered& n, const AttributeSet& names) {
   return result;
 }
 
+// A group of the cover that the given components lose, in attribute
+// numbers, with the added components that hold all its names, each of which
+// preserves it.
+struct LostGroup {
+  std::vector<int> left, right, names;
+  std::vector<int> homes;
+};
+
 // The components in attribute numbers, each attribute with the components
 // that hold it. A dropped component stays in place, marked. An added
-// component named by a group X -> Y holds exactly X and Y, so its closure of
-// a part holding X is the whole component.
+// component named by a lost group X -> Y holds exactly X and Y, so its
+// closure of a part holding X is the whole component.
 struct Components {
   std::vector<std::vector<int>> members;
   std::vector<std::vector<int>> holding;  // per attribute
   std::vector<char> added, dropped;
-  std::vector<char> named;              // by a group
-  std::vector<std::vector<int>> lefts;  // that group's left side
+  std::vector<int> namedBy;  // the lost group naming it, or -1
 };
 
 // Returns the position of the component, appended.
 std::size_t append(Components& c, std::vector<int> members, bool added,
-                   const std::vector<int>* left) {
+                   int namedBy) {
   const std::size_t i = c.members.size();
   for (int a : members) c.holding[a].push_back(static_cast<int>(i));
   c.members.push_back(std::move(members));
   c.added.push_back(added ? 1 : 0);
   c.dropped.push_back(0);
-  c.named.push_back(left != nullptr ? 1 : 0);
-  c.lefts.push_back(left != nullptr ? *left : std::vector<int>{});
+  c.namedBy.push_back(namedBy);
   return i;
 }
 
@@ -89,7 +93,7 @@ Components given(const Numbered& n, const Decomposition& decomposition) {
   Components c;
   c.holding.resize(n.index.names.size());
   for (const AttributeSet& component : decomposition) {
-    append(c, numbers(n, component), false, nullptr);
+    append(c, numbers(n, component), false, -1);
   }
   return c;
 }
@@ -140,20 +144,13 @@ bool holdsKey(Numbered& n, const Components& c, std::size_t skip) {
   return false;
 }
 
-// A group of the cover that the given components lose, in attribute
-// numbers, with the added components that hold all its names, each of which
-// preserves it.
-struct LostGroup {
-  std::vector<int> left, right, names;
-  std::vector<int> homes;
-};
-
 // Returns true when the components, all but skip and the dropped ones,
 // preserve the group: its reach, grown by the part inside each component of
 // the closure of its part inside that component, comes to hold its right
 // side. A component is visited again only when a name it holds joins the
 // reach.
-bool reaches(Numbered& n, const Components& c, std::size_t skip,
+bool reaches(Numbered& n, const Components& c,
+             const std::vector<LostGroup>& lost, std::size_t skip,
              const LostGroup& group) {
   Bits reach(wordsFor(n.index.names.size()), 0);
   Bits wanted(reach.size(), 0);
@@ -184,8 +181,10 @@ bool reaches(Numbered& n, const Components& c, std::size_t skip,
     queue.pop_back();
     queued[i] = 0;
     const std::vector<int>& members = c.members[i];
-    if (c.named[i] && std::all_of(c.lefts[i].begin(), c.lefts[i].end(),
-                                  [&](int a) { return hasBit(reach, a); })) {
+    const int named = c.namedBy[i];
+    if (named >= 0 &&
+        std::all_of(lost[named].left.begin(), lost[named].left.end(),
+                    [&](int a) { return hasBit(reach, a); })) {
       for (int a : members) add(a);
       continue;
     }
@@ -205,12 +204,12 @@ bool reaches(Numbered& n, const Components& c, std::size_t skip,
 // Returns true when the components, all but skip and the dropped ones,
 // preserve the lost group: some other component holds its names, or its
 // reach comes to hold its right side.
-bool keeps(Numbered& n, const Components& c, std::size_t skip,
-           const LostGroup& group) {
+bool keeps(Numbered& n, const Components& c, const std::vector<LostGroup>& lost,
+           std::size_t skip, const LostGroup& group) {
   for (int home : group.homes) {
     if (present(c, static_cast<std::size_t>(home), skip)) return true;
   }
-  return reaches(n, c, skip, group);
+  return reaches(n, c, lost, skip, group);
 }
 
 // Returns true when the names of another of the groups in naming (each
@@ -298,9 +297,11 @@ std::vector<int> homesOf(const Components& c, const std::vector<int>& names) {
 
 Decomposition repair(const Decomposition& decomposition,
                      const DependencySet& dependencies) {
+  // The cover's names are among the dependencies', so one index serves both.
+  const AttributeIndex index = indexAttributes(dependencies, decomposition);
   const bool preserved = preserve(decomposition, dependencies);
   if (preserved) {
-    Numbered n = numbered(dependencies, decomposition);
+    Numbered n = numbered(index, dependencies);
     if (holdsKey(n, given(n, decomposition), static_cast<std::size_t>(-1))) {
       return {};
     }
@@ -310,7 +311,7 @@ Decomposition repair(const Decomposition& decomposition,
   // they are preserved. The given components preserve every group but the
   // lost ones, and the more components, the more they preserve.
   const DependencySet cover = minimalCover(dependencies);
-  Numbered n = numbered(cover, decomposition);
+  Numbered n = numbered(index, cover);
   std::vector<LostGroup> lost;
   std::map<AttributeSet, int> candidates;  // the names of a group: the first
   if (!preserved) {
@@ -327,17 +328,14 @@ Decomposition repair(const Decomposition& decomposition,
   }
   Components components = given(n, decomposition);
   std::map<AttributeSet, std::size_t> added;  // and where it is
-  std::vector<int> namedBy;                   // per component: a group or -1
-  namedBy.assign(components.members.size(), -1);
   std::vector<std::vector<int>> naming(n.index.names.size());  // per name
   for (const auto& [component, group] : candidates) {
     for (int a : lost[group].names) naming[a].push_back(group);
   }
   for (const auto& [component, group] : candidates) {
     if (withinAnother(naming, lost, group)) continue;
-    added.emplace(component, append(components, lost[group].names, true,
-                                    &lost[group].left));
-    namedBy.push_back(group);
+    added.emplace(component,
+                  append(components, lost[group].names, true, group));
   }
 
   // Every group of the cover now lies within a component, so the join is
@@ -347,8 +345,7 @@ Decomposition repair(const Decomposition& decomposition,
   if (!holdsKey(n, components, none)) {
     std::vector<int> key = keyOf(n, schemaOf(n, components, none));
     const AttributeSet names = namesOf(n.index, key);
-    added.emplace(names, append(components, std::move(key), true, nullptr));
-    namedBy.push_back(-1);
+    added.emplace(names, append(components, std::move(key), true, -1));
   }
 
   // An added component goes when the rest still preserves the cover and
@@ -360,13 +357,14 @@ Decomposition repair(const Decomposition& decomposition,
     dropped = false;
     for (auto it = added.begin(); it != added.end();) {
       const std::size_t at = it->second;
-      if (namedBy[at] >= 0 && !keeps(n, components, at, lost[namedBy[at]])) {
+      const int group = components.namedBy[at];
+      if (group >= 0 && !keeps(n, components, lost, at, lost[group])) {
         ++it;
         continue;
       }
       if (holdsKey(n, components, at) &&
           std::all_of(lost.begin(), lost.end(), [&](const LostGroup& group) {
-            return keeps(n, components, at, group);
+            return keeps(n, components, lost, at, group);
           })) {
         components.dropped[at] = 1;
         it = added.erase(it);
