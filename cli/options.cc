@@ -9,13 +9,25 @@
 
 namespace fdkeeper {
 
+namespace {
+
+// Each block is computed from the parsed sections alone.
+template <void (*write)(std::ostream&, const Decomposition&,
+                        const DependencySet&)>
+void fromSets(std::ostream& out, const Sections& sections) {
+  write(out, sections.decomposition, sections.dependencies);
+}
+
+}  // namespace
+
 const std::vector<Option>& options() {
   static const std::vector<Option> table = {
-      {"--explain", "every dependency, preserved or lost", writeExplainBlock},
+      {"--explain", "every dependency, preserved or lost",
+       fromSets<writeExplainBlock>},
       {"--lossless", "whether the join is lossless, and the chased tableau",
-       writeLosslessBlock},
+       fromSets<writeLosslessBlock>},
       {"--repair", "the components to add to preserve and join losslessly",
-       writeRepairBlock},
+       fromSets<writeRepairBlock>},
   };
   return table;
 }

@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "depend/types.h"
+#include "cli/sections.h"
 
 namespace fdkeeper {
 
-// Writes an option's block to out from the run's parsed sections.
-using WriteBlock = void (*)(std::ostream& out,
-                            const Decomposition& decomposition,
-                            const DependencySet& dependencies);
+// Writes an option's block to out from what the run read of the source.
+using WriteBlock = void (*)(std::ostream& out, const Sections& sections);
 
 struct Option {
   const char* name;  // as typed, "--explain"

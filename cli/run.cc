@@ -69,7 +69,7 @@ int report(const char* source, const char* destination,
     if (!chosen[i]) continue;
     if (!first) out << '\n';
     first = false;
-    options()[i].write(out, sections.decomposition, sections.dependencies);
+    options()[i].write(out, sections);
   }
   out.flush();
   return kExitOk;
