@@ -126,15 +126,22 @@ TEST_F(Run, CommandLine) {
   EXPECT_TRUE(fs::is_empty(dir_)) << "a failed call created a file";
   fs::current_path(cwd);
 
-  for (const char* help : {"--help", "-h"}) {
-    const Outcome outcome = runTool({help});
-    EXPECT_EQ(0, outcome.status) << help;
-    EXPECT_EQ(0u, outcome.out.rfind(kUsage, 0)) << outcome.out;
-    for (const char* option : {"--explain", "--lossless", "--repair"}) {
-      EXPECT_NE(std::string::npos,
-                outcome.out.find("\n  " + std::string(option)))
-          << outcome.out;
-    }
+  // Whole, so that a script or a reader lining up the columns can rely on it.
+  const std::string help =
+      kUsage +
+      "       fdkeeper [option...] <sourceFile> <destinationFile>\n"
+      "Copies the decomposition and the dependencies of sourceFile\n"
+      "into destinationFile and ends it with the verdict: whether\n"
+      "the decomposition preserves the dependencies. Options come\n"
+      "in any order, each at most once; each prints a block on\n"
+      "standard output once the report is written:\n"
+      "  --explain   every dependency, preserved or lost\n"
+      "  --lossless  whether the join is lossless, and the chased tableau\n"
+      "  --repair    the components to add to preserve and join losslessly\n";
+  for (const char* flag : {"--help", "-h"}) {
+    const Outcome outcome = runTool({flag});
+    EXPECT_EQ(0, outcome.status) << flag;
+    EXPECT_EQ(help, outcome.out) << flag;
   }
   const Outcome version = runTool({"--version"});
   EXPECT_EQ(0, version.status);
