@@ -52,6 +52,17 @@ TEST(Repair, Cases) {
        {{"A"}, {"C", "D"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"D"}}},
        "add {A, B}\nadd {B, C}\n2 components added\n"},
+      // The key search must weigh every group of the cover, the last one
+      // too: without 0,B -> A the join of {0, D} stays lossy.
+      {"the last cover group makes the key",
+       {{"0", "A", "B"}, {"0", "C"}, {"D"}},
+       {{{"0"}, {"C"}}, {{"0", "B"}, {"A"}}, {{"A"}, {"B"}}},
+       "add {0, B, D}\n1 components added\n"},
+      // C follows from A, so a minimal key leaves it out.
+      {"a key without what follows",
+       {{"A", "B"}, {"B", "C"}, {"D"}},
+       {{{"A"}, {"B"}}, {{"B"}, {"C"}}},
+       "add {A, D}\n1 components added\n"},
       {"no dependency: the whole schema is the key",
        {{"A"}, {""}},
        {},
