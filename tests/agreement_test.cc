@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "cli/parse.h"
 #include "depend/closure.h"
 #include "depend/format.h"
 #include "depend/preserve.h"
@@ -267,6 +269,132 @@ TEST(Agreement, TightBudgetsKeepTheAnswers) {
           << "budget " << budget << "\n"
           << describe(seed, input);
     }
+  }
+}
+
+// Reaches that come in stages, after a recipe that once hid a fault in the
+// engine's tables. The left side A, B, C is spread over three components, so
+// the hub {A, Q, M, Y1, ..., W1, ...} is visited again with a larger part
+// each time another component gives it a name through a name in no
+// component (B -> u -> Q, then C, M -> m -> Y1, ...). Each Wk needs Q and Yk
+// together, so the hub waits on Yk; a long chain of names in no component
+// makes the tables grow during that wait. Drawn: the number of Wk, the
+// chain's length, the extra components (which shift the names' numbers) and
+// now and then a shortcut or a detour.
+Input drawStagedInput(std::uint32_t seed) {
+  Draw draw{std::mt19937(seed)};
+  Input input;
+  AttributeSet hub = {"A", "Q", "M"}, third = {"C", "M"};
+  input.dependencies = {{{"B"}, {"u"}},      {{"u"}, {"Q"}},
+                        {{"A", "Q"}, {"n"}}, {{"n"}, {"M"}},
+                        {{"C", "M"}, {"m"}}, {{"A", "Q"}, {"z0"}}};
+  for (int k = 1 + draw.below(6); k > 0; --k) {
+    const std::string i = std::to_string(k);
+    hub.insert({"Y" + i, "W" + i});
+    third.insert("Y" + i);
+    input.dependencies.insert({{"A", "B", "C"}, {"W" + i}});
+    // Without its link, Yk never comes and Wk is lost.
+    if (draw.chance(80)) input.dependencies.insert({{"m"}, {"Y" + i}});
+    input.dependencies.insert({{"Q", "Y" + i}, {"y" + i}});
+    input.dependencies.insert({{"y" + i}, {"W" + i}});
+  }
+  input.decomposition = {hub, {"B", "Q"}, third};
+  for (int i = draw.below(4); i > 0; --i) {
+    input.decomposition.insert({"Y1", "V" + std::to_string(i)});
+  }
+  for (int i = draw.below(8); i > 0; --i) {
+    input.decomposition.insert({"P" + std::to_string(i)});
+  }
+  for (int i = 20 + draw.below(100); i > 0; --i) {
+    input.dependencies.insert(
+        {{"z" + std::to_string(i - 1)}, {"z" + std::to_string(i)}});
+  }
+  static const char* const kRoles[] = {"A", "Q", "M", "Y1", "W1",
+                                       "B", "C", "u", "n",  "m"};
+  const auto role = [&] { return kRoles[draw.below(10)]; };
+  for (int i = draw.below(3); i > 0; --i) {
+    input.dependencies.insert({{role()}, {role()}});
+  }
+  input.starts.push_back({"A", "B", "C"});
+  return input;
+}
+
+TEST(Agreement, StagedReaches) {
+  constexpr int kInputs = 500;
+  int lost = 0, examined = 0;
+  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kInputs; ++seed) {
+    const Input input = drawStagedInput(seed);
+    // A link of the chain lies in no component and reaches nothing beyond
+    // its own left side, which spares the literal reach its long passes.
+    std::vector<Loss> want;
+    std::map<AttributeSet, AttributeSet> reachOf;
+    for (const Dependency& dependency : input.dependencies) {
+      const bool link = dependency.first.begin()->front() == 'z';
+      auto found = reachOf.find(dependency.first);
+      if (found == reachOf.end()) {
+        found = reachOf
+                    .emplace(dependency.first,
+                             link ? dependency.first
+                                  : literal::reach(input.decomposition,
+                                                   input.dependencies,
+                                                   dependency.first))
+                    .first;
+      }
+      const AttributeSet& reach = found->second;
+      if (!isSubSet(dependency.second, reach)) {
+        want.push_back({dependency, reach});
+      }
+      if (dependency.first.size() == 3) {
+        ++examined;
+        lost += !isSubSet(dependency.second, reach);
+      }
+    }
+    ASSERT_EQ(showLosses(want),
+              showLosses(lostDependencies(input.decomposition,
+                                          input.dependencies, false)))
+        << describe(seed, input);
+  }
+  // The spread left sides must be kept and lost alike.
+  EXPECT_GT(lost, examined / 20) << lost << " of " << examined;
+  EXPECT_LT(lost, examined - examined / 20) << lost << " of " << examined;
+}
+
+Input readInput(const std::vector<const char*>& components,
+                const std::vector<const char*>& dependencies) {
+  Input input;
+  for (const char* line : components) {
+    input.decomposition.insert(readDecomp(line));
+  }
+  for (const char* line : dependencies) {
+    input.dependencies.insert(readDependency(line));
+  }
+  return input;
+}
+
+// Sources on which an engine once kept an answer under an out-of-date part
+// of the reach, or lost the marks of a reach when its table grew: hard cases
+// for any engine.
+TEST(Agreement, FixedHardCases) {
+  std::vector<const char*> chain = {"A,B,C->W", "B->u1",   "u1->Q", "Q,Y->y1",
+                                    "y1->W",    "A,Q->m1", "m1->M", "C,M->m2",
+                                    "m2->Y",    "A,Q->z0"};
+  std::vector<std::string> links;
+  for (int i = 0; i < 84; ++i) {
+    links.push_back("z" + std::to_string(i) + "->z" + std::to_string(i + 1));
+  }
+  for (const std::string& link : links) chain.push_back(link.c_str());
+  const std::vector<Input> inputs = {
+      readInput({"n19,n14,n3", "n14", "n19,n14,n11"},
+                {"n19->n11,n7", "n3->n19", "n3->n0", "n0->n9", "n4->n6",
+                 "n6->n14", "n13,n3->n6", "n9->n4", "n14->n13"}),
+      readInput({"A,Q,W,Y,M", "B,Q", "C,M,Y", "Y,V1", "Y,V2", "P0", "P1", "P2",
+                 "P3", "P4"},
+                chain),
+  };
+  std::vector<Loss> want;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    ASSERT_NO_FATAL_FAILURE(checkAgreement(
+        inputs[i], describe(static_cast<std::uint32_t>(i), inputs[i]), want));
   }
 }
 
