@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
   const Sections sections = readSections(input, output);
   closeLines(input);
   const bool preserving =
-      literal::preserve(sections.decomposition, sections.dependencies);
+      literal::preserve(decompositionOf(sections.source),
+                        dependenciesOf(sections.source));
   std::fputs(preserving ? kPreserving : kNotPreserving, output);
   std::fputc('\n', output);
   return std::fclose(output) == 0 ? 0 : 1;

@@ -15,7 +15,7 @@ namespace {
 template <void (*write)(std::ostream&, const Decomposition&,
                         const DependencySet&)>
 void fromSets(std::ostream& out, const Sections& sections) {
-  write(out, sections.decomposition, sections.dependencies);
+  write(out, decompositionOf(sections.source), dependenciesOf(sections.source));
 }
 
 }  // namespace

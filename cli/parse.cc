@@ -33,19 +33,47 @@ std::vector<std::string> split(const std::string& text,
 
 namespace {
 
-AttributeSet namesOf(const std::string& list) {
-  const std::vector<std::string> pieces = split(list, ",");
-  return AttributeSet(pieces.begin(), pieces.end());
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+AttributeSet namesOf(std::string_view list) {
+  std::vector<std::string_view> names;
+  splitNames(list, names);
+  return AttributeSet(names.begin(), names.end());
 }
 
 }  // namespace
 
+void splitNames(std::string_view list, std::vector<std::string_view>& names) {
+  for (;;) {
+    const auto comma = list.find(',');
+    names.push_back(trimmed(list.substr(0, comma)));
+    if (comma == std::string_view::npos) return;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+bool splitSides(std::string_view line, std::string_view& left,
+                std::string_view& right) {
+  const auto arrow = line.find("->");
+  if (arrow == std::string_view::npos ||
+      line.find("->", arrow + 2) != std::string_view::npos) {
+    return false;
+  }
+  left = line.substr(0, arrow);
+  right = line.substr(arrow + 2);
+  return true;
+}
+
 AttributeSet readDecomp(const std::string& line) { return namesOf(line); }
 
 Dependency readDependency(const std::string& line) {
-  if (countString(line, "->") != 1) return {};
-  const std::vector<std::string> sides = split(line, "->");
-  return {namesOf(sides[0]), namesOf(sides[1])};
+  std::string_view left, right;
+  if (!splitSides(line, left, right)) return {};
+  return {namesOf(left), namesOf(right)};
 }
 
 }  // namespace fdkeeper

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "depend/types.h"
@@ -21,6 +22,17 @@ int countString(const std::string& text, const std::string& pattern);
 // piece than there are occurrences, an empty piece where two touch.
 std::vector<std::string> split(const std::string& text,
                                const std::string& delimiter);
+
+// Appends to names the comma-separated names of list, trimmed, left to right:
+// one more than there are commas, an empty name where two touch. The views
+// point into list.
+void splitNames(std::string_view list, std::vector<std::string_view>& names);
+
+// Sets left and right to the two sides of a dependency line and returns true
+// when it holds exactly one "->"; returns false otherwise, for a line that
+// gives the empty dependency.
+bool splitSides(std::string_view line, std::string_view& left,
+                std::string_view& right);
 
 // Returns the component a line names: its comma-separated names, trimmed. A
 // line without a comma gives a component of its one trimmed name.

@@ -4,11 +4,8 @@
 
 namespace fdkeeper {
 
-void writeVerdict(std::FILE* report, const Decomposition& decomposition,
-                  const DependencySet& dependencies) {
-  std::fputs(
-      preserve(decomposition, dependencies) ? kPreserving : kNotPreserving,
-      report);
+void writeVerdict(std::FILE* report, const Source& source) {
+  std::fputs(preserve(source) ? kPreserving : kNotPreserving, report);
   std::fputc('\n', report);
 }
 

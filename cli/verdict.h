@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "depend/types.h"
+#include "depend/source.h"
 
 namespace fdkeeper {
 
@@ -14,7 +14,6 @@ inline constexpr char kNotPreserving[] = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 
 // Decides whether the decomposition preserves the dependencies and writes the
 // matching verdict line to report; the first lost dependency settles it.
-void writeVerdict(std::FILE* report, const Decomposition& decomposition,
-                  const DependencySet& dependencies);
+void writeVerdict(std::FILE* report, const Source& source);
 
 }  // namespace fdkeeper

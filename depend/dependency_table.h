@@ -3,6 +3,7 @@
 // the whole set.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "depend/attribute_index.h"
@@ -24,6 +25,10 @@ struct DependencyTable {
 // Returns the table of dependencies; index must hold every name in them.
 DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies);
+
+// Fills userBegin and users from the left sides, for names numbered below
+// attributes. O(attributes + |lefts|).
+void indexUsers(DependencyTable& table, std::size_t attributes);
 
 // Working memory of closures over one table, kept between calls so that a
 // closure costs only what it touches. An entry of a stamped array counts

@@ -120,8 +120,7 @@ struct Answer {
 
 // Everything built once per call and shared by the dependencies it examines.
 struct Engine {
-  AttributeIndex index;
-  DependencyTable table;
+  const Source* source = nullptr;  // its index and dependency table
   // The names of each component, ascending. Component c holds attribute a
   // when c is in holders[holderBegin[a] .. holderBegin[a + 1]).
   std::vector<std::vector<int>> members;
@@ -210,7 +209,7 @@ bool holds(const Engine& e, int c, int a) {
 // then reaches the right side inside that component. Only the components
 // holding the name of d held by the fewest need a look.
 bool insideOneComponent(const Engine& e, int d) {
-  const DependencyTable& t = e.table;
+  const DependencyTable& t = e.source->dependencies;
   if (t.rightBegin[d] == t.rightBegin[d + 1]) return true;
   std::vector<int> names(t.lefts.begin() + t.leftBegin[d],
                          t.lefts.begin() + t.leftBegin[d + 1]);
@@ -232,17 +231,16 @@ bool insideOneComponent(const Engine& e, int d) {
   return false;
 }
 
-void build(Engine& e, const Decomposition& decomposition,
-           const DependencySet& dependencies) {
-  e.index = indexAttributes(dependencies, decomposition);
-  e.table = tabulate(e.index, dependencies);
-  const DependencyTable& t = e.table;
-  const std::size_t attributes = e.index.names.size();
+void build(Engine& e, const Source& source) {
+  e.source = &source;
+  const DependencyTable& t = e.source->dependencies;
+  const std::size_t attributes = e.source->index.names.size();
   const std::size_t count = t.leftBegin.size() - 1;
   e.holderBegin.assign(attributes + 1, 0);
-  for (const AttributeSet& component : decomposition) {
-    e.members.emplace_back();
-    appendNumbers(e.index, component, e.members.back());
+  const std::vector<int>& begin = source.componentBegin;
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    e.members.emplace_back(source.componentNames.begin() + begin[c],
+                           source.componentNames.begin() + begin[c + 1]);
     for (int a : e.members.back()) ++e.holderBegin[a + 1];
   }
   for (std::size_t a = 0; a < attributes; ++a) {
@@ -364,7 +362,7 @@ void addToReach(Engine& e, int a) {
 }
 
 void applyToReach(Engine& e, int d) {
-  const DependencyTable& t = e.table;
+  const DependencyTable& t = e.source->dependencies;
   for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
     addToReach(e, t.rights[i]);
   }
@@ -373,7 +371,7 @@ void applyToReach(Engine& e, int d) {
 // Applies the known dependencies to the reach until none adds a name or the
 // reach holds the right side.
 void applyKnown(Engine& e) {
-  const DependencyTable& t = e.table;
+  const DependencyTable& t = e.source->dependencies;
   while (e.applied < e.reach.size() && e.rightMissing > 0) {
     const int a = e.reach[e.applied++];
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
@@ -413,8 +411,8 @@ void applyKnown(Engine& e) {
 void feedComponents(Engine& e) {
   while (e.fed < e.reach.size()) {
     const int a = e.reach[e.fed++];
-    const bool opens =
-        e.gateBegin[a] < e.gateBegin[a + 1] || !e.table.unconditional.empty();
+    const bool opens = e.gateBegin[a] < e.gateBegin[a + 1] ||
+                       !e.source->dependencies.unconditional.empty();
     for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
       const int c = e.holders[i];
       const int s = stateOf(e, c);
@@ -440,7 +438,7 @@ void reachInState(Engine& e, int s, int a) {
 }
 
 void apply(Engine& e, int s, int d) {
-  const DependencyTable& t = e.table;
+  const DependencyTable& t = e.source->dependencies;
   for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
     reachInState(e, s, t.rights[i]);
   }
@@ -449,7 +447,7 @@ void apply(Engine& e, int s, int d) {
 // The gate of d has been reached in state s: d applies now, or waits for
 // the rest of its left side.
 void open(Engine& e, int s, int d) {
-  const DependencyTable& t = e.table;
+  const DependencyTable& t = e.source->dependencies;
   int counter = -1;
   for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
     const int a = t.lefts[i];
@@ -538,7 +536,7 @@ void remember(Engine& e, int c, std::size_t from) {
 const Bits& singleClosure(Engine& e, int a) {
   Bits& closure = e.single[a];
   if (!closure.empty()) return closure;
-  if (computeClosure(e.table, e.scratch, {a}, nullptr, nullptr,
+  if (computeClosure(e.source->dependencies, e.scratch, {a}, nullptr, nullptr,
                      &e.saturating)) {
     closure = e.producedBits;
     setBit(closure, a);
@@ -588,8 +586,9 @@ void closeAtOnce(Engine& e, int c) {
     }
   } else {
     ++e.closuresRun;
-    const bool saturated = computeClosure(e.table, e.scratch, e.part, &members,
-                                          nullptr, &e.saturating);
+    const bool saturated =
+        computeClosure(e.source->dependencies, e.scratch, e.part, &members,
+                       nullptr, &e.saturating);
     for (int a : members) {
       if (saturated ? e.produced[a] != 0 : reached(e.scratch, a)) {
         addToReach(e, a);
@@ -610,7 +609,7 @@ int makeState(Engine& e, int c) {
   for (int a : e.part) {
     if (mark(e, s, a)) --e.states[s].membersMissing;
   }
-  for (int d : e.table.unconditional) apply(e, s, d);
+  for (int d : e.source->dependencies.unconditional) apply(e, s, d);
   return s;
 }
 
@@ -690,7 +689,7 @@ void startReach(Engine& e, int d) {
   e.reachCounters.clear();
   e.reachWaits.clear();
   e.rightMissing = 0;
-  const DependencyTable& t = e.table;
+  const DependencyTable& t = e.source->dependencies;
   for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
     addToReach(e, t.lefts[i]);
   }
@@ -704,7 +703,7 @@ void startReach(Engine& e, int d) {
 // up where the one before left it.
 bool reaches(Engine& e, int d) {
   if (e.known[d]) return true;
-  const DependencyTable& t = e.table;
+  const DependencyTable& t = e.source->dependencies;
   if (e.live < 0 || !sameLeft(t, e.live, d)) startReach(e, d);
   e.live = d;
   e.rightMissing = 0;
@@ -751,15 +750,16 @@ std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
                                          bool firstOnly, std::size_t budget) {
   std::vector<Loss> losses;
   if (dependencies.empty()) return losses;
+  const Source source = numberSource(decomposition, dependencies);
   Engine engine;
-  build(engine, decomposition, dependencies);
+  build(engine, source);
   if (budget != kSizedBudget) engine.budget = budget;
   int d = 0;
   for (const Dependency& dependency : dependencies) {
     if (!reaches(engine, d++)) {
       std::vector<int> reach = engine.reach;
       std::sort(reach.begin(), reach.end());
-      losses.push_back({dependency, namesOf(engine.index, reach)});
+      losses.push_back({dependency, namesOf(engine.source->index, reach)});
       if (firstOnly) break;
     }
   }
@@ -768,7 +768,18 @@ std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
 
 bool preserve(const Decomposition& decomposition,
               const DependencySet& dependencies) {
-  return lostDependencies(decomposition, dependencies, true).empty();
+  return preserve(numberSource(decomposition, dependencies));
+}
+
+bool preserve(const Source& source) {
+  const int count = static_cast<int>(source.dependencies.leftBegin.size()) - 1;
+  if (count == 0) return true;
+  Engine engine;
+  build(engine, source);
+  for (int d = 0; d < count; ++d) {
+    if (!reaches(engine, d)) return false;
+  }
+  return true;
 }
 
 }  // namespace fdkeeper

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "depend/source.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -64,5 +65,8 @@ std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
 // follows from the dependencies that hold within single components.
 bool preserve(const Decomposition& decomposition,
               const DependencySet& dependencies);
+
+// preserve on the numbered form of a source, as the run reads it.
+bool preserve(const Source& source);
 
 }  // namespace fdkeeper

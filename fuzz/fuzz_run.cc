@@ -1,7 +1,8 @@
 // Fuzzes a whole run of the tool on arbitrary source bytes. The report must be
 // the echo that the model of the section walk gives, every echoed line a line
 // of the source, then exactly one verdict line; nothing throws; and the
-// verdict agrees with the literal model and, on small inputs, with the oracle
+// verdict agrees with the literal model, the numbered source the run reads
+// stands for the sets the parsers give, and, on small inputs, with the oracle
 // that decides from the definition. The same source run with every option
 // gives the same report and their blocks in order; on small inputs the join's
 // verdict agrees with the literal chase, and the repaired decomposition
@@ -19,8 +20,10 @@
 #include <sstream>
 #include <string>
 
+#include "cli/line_reader.h"
 #include "cli/parse.h"
 #include "cli/run.h"
+#include "cli/sections.h"
 #include "cli/verdict.h"
 #include "depend/lossless.h"
 #include "depend/preserve.h"
@@ -113,6 +116,24 @@ void checkOptions(const std::string& sourcePath, const std::string& report,
           "the repaired decomposition preserves and joins losslessly");
 }
 
+// The run reads the source into attribute numbers; they must stand for the
+// sets that the library's parsers give, in the same order.
+void checkNumbered(const std::string& sourcePath,
+                   const fdkeeper::Decomposition& decomposition,
+                   const fdkeeper::DependencySet& dependencies) {
+  using namespace fdkeeper;
+  LineReader input;
+  require(openLines(sourcePath.c_str(), input), "the source opens again");
+  std::FILE* echo = std::fopen("/dev/null", "w");
+  require(echo != nullptr, "/dev/null opens");
+  const Sections sections = readSections(input, echo);
+  std::fclose(echo);
+  closeLines(input);
+  require(decompositionOf(sections.source) == decomposition &&
+              dependenciesOf(sections.source) == dependencies,
+          "the numbered source stands for the parsed sets");
+}
+
 // The number of taken lines above which an input is passed over: the cost of
 // the decision grows faster than linearly with the number of dependencies
 // and components, and large sets are the benchmark's business, not the
@@ -163,6 +184,7 @@ void check(const std::string& source) {
   }
   require(preserve(decomposition, dependencies) == preserving,
           "the verdict is preserve's answer on the parsed sections");
+  checkNumbered(sourcePath, decomposition, dependencies);
   if (decomposition.size() <= 24 && dependencies.size() <= 24) {
     require(literal::preserve(decomposition, dependencies) == preserving,
             "the verdict agrees with the literal model");

@@ -1,0 +1,140 @@
+// The numbered source the run reads against the string sets that the
+// library's parsers give for the same lines: the same names, sets and order.
+#include "depend/source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/line_reader.h"
+#include "cli/parse.h"
+#include "cli/sections.h"
+#include "depend/format.h"
+
+namespace fdkeeper {
+namespace {
+
+// Prints every array of a source, so that two compare as one string.
+std::string show(const Source& source) {
+  std::string text = "names:";
+  for (const Attribute& name : source.index.names) text += " \"" + name + '"';
+  const auto list = [&](const char* what, const std::vector<int>& values) {
+    text += std::string("\n") + what + ":";
+    for (const int value : values) text += " " + std::to_string(value);
+  };
+  list("componentBegin", source.componentBegin);
+  list("componentNames", source.componentNames);
+  const DependencyTable& t = source.dependencies;
+  list("leftBegin", t.leftBegin);
+  list("lefts", t.lefts);
+  list("rightBegin", t.rightBegin);
+  list("rights", t.rights);
+  list("userBegin", t.userBegin);
+  list("users", t.users);
+  list("unconditional", t.unconditional);
+  return text;
+}
+
+// Reads source text as the run does; the echo goes nowhere.
+Source readSource(const std::string& text, const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  LineReader input;
+  EXPECT_TRUE(openLines(path.c_str(), input));
+  std::FILE* report = std::fopen("/dev/null", "w");
+  Sections sections = readSections(input, report);
+  std::fclose(report);
+  closeLines(input);
+  return std::move(sections.source);
+}
+
+// The sets the library's parsers give for the lines the run takes.
+Source parsedSource(const std::vector<std::string>& components,
+                    const std::vector<std::string>& dependencies) {
+  Decomposition decomposition;
+  for (const std::string& line : components) {
+    decomposition.insert(readDecomp(line));
+  }
+  DependencySet set;
+  for (const std::string& line : dependencies) {
+    set.insert(readDependency(line));
+  }
+  return numberSource(decomposition, set);
+}
+
+// Lines with repeated names and sets, spaces around names, the empty name,
+// tabs, bytes above ASCII, a proper prefix, case, lines with no arrow or
+// two, and an empty left or right side; now and then a long list that
+// shares its first names with the other long lists, so that sets differ only
+// past what a short key holds.
+std::string drawLine(std::mt19937& rng, bool dependency) {
+  static const char* const kNames[] = {"",    "A",    "AB", "B",  "a",
+                                       "A\t", "\xE9", " C", "C ", "D"};
+  const auto below = [&](unsigned n) { return rng() % n; };
+  const auto names = [&] {
+    std::string list;
+    if (below(8) == 0) {
+      for (unsigned i = 0; i < 9; ++i) list += "n" + std::to_string(i) + ",";
+      return list + "z" + std::to_string(below(300)) + ",z" +
+             std::to_string(below(300));
+    }
+    for (unsigned i = below(4); i > 0; --i) {
+      list += kNames[below(10)];
+      if (i > 1) list += ",";
+    }
+    return list.empty() ? std::string(kNames[1 + below(9)]) : list;
+  };
+  if (!dependency) return names();
+  switch (below(10)) {
+    case 0:  // no arrow
+      return names();
+    case 1:  // two
+      return names() + "->" + names() + "->";
+    case 2:
+      return "->" + names();
+    case 3:
+      return names() + "->";
+    default:
+      return names() + " -> " + names();
+  }
+}
+
+TEST(Source, ReadingMatchesTheParsedSets) {
+  const std::string path = testing::TempDir() + "source_test.txt";
+  std::mt19937 rng(20261215);
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<std::string> components, dependencies;
+    std::string text;
+    for (unsigned n = 1 + rng() % 6; n > 0; --n) {
+      components.push_back(drawLine(rng, false));
+      // Equal lines must collapse into one set.
+      if (rng() % 4 == 0) components.push_back(components.back());
+      text += components.back() + "\n";
+    }
+    text += "\n";
+    for (unsigned n = 1 + rng() % 10; n > 0; --n) {
+      dependencies.push_back(drawLine(rng, true));
+      text += dependencies.back() + "\n";
+    }
+    ASSERT_EQ(show(parsedSource(components, dependencies)),
+              show(readSource(text, path)))
+        << text;
+  }
+}
+
+TEST(Source, SetsComeBackUnchanged) {
+  const Decomposition decomposition = {{"", "A"}, {"A", "AB"}, {"B"}};
+  const DependencySet dependencies = {
+      {{}, {}}, {{"A"}, {"B"}}, {{"A"}, {"AB", "\xE9"}}, {{"AB", "B"}, {""}}};
+  const Source source = numberSource(decomposition, dependencies);
+  EXPECT_EQ(decomposition, decompositionOf(source));
+  EXPECT_EQ(dependencies, dependenciesOf(source));
+}
+
+}  // namespace
+}  // namespace fdkeeper
