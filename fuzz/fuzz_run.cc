@@ -1,9 +1,9 @@
 // Fuzzes a whole run of the tool on arbitrary source bytes. The report must be
 // the echo that the model of the section walk gives, every echoed line a line
 // of the source, then exactly one verdict line; nothing throws; and the
-// verdict agrees with the literal model, the numbered source the run reads
-// stands for the sets the parsers give, and, on small inputs, with the oracle
-// that decides from the definition. The same source run with every option
+// verdict agrees with the literal model and, on small inputs, with the oracle
+// that decides from the definition; the numbered source the run reads stands
+// for the sets that the parsers give. The same source run with every option
 // gives the same report and their blocks in order; on small inputs the join's
 // verdict agrees with the literal chase, and the repaired decomposition
 // preserves and joins losslessly by the oracle and the literal chase.
