@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace fdkeeper {
 
@@ -24,6 +26,9 @@ bool openLines(const char* path, LineReader& reader) {
   reader = LineReader{};
   reader.file = std::fopen(path, "rb");
   if (reader.file == nullptr) return false;
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(path, unknown);
+  if (!unknown) reader.size = static_cast<std::size_t>(size);
   reader.block.resize(kBlock);
   refill(reader);
   return true;

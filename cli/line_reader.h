@@ -21,6 +21,7 @@ struct LineReader {
   bool atEnd = false;       // the input is exhausted
   bool failed = false;      // a line was too long; every later read is empty
   bool broken = false;      // the file could not be read
+  std::size_t size = 0;     // the file's size when known, else 0
 };
 
 // Opens path for reading and reads its first block, so that a file that

@@ -1,5 +1,6 @@
 #include "cli/sections.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +47,14 @@ void addDependency(SourceBuilder& builder, const std::string& line,
 
 Sections readSections(LineReader& input, std::FILE* report) {
   SourceBuilder builder;
+  // Space for a name every four bytes, a set every sixteen: enough for most
+  // sources, so that the arrays are not copied as they grow; pages never
+  // written are never taken.
+  const std::size_t bytes = std::min<std::size_t>(input.size, 1u << 30);
+  builder.lefts.reserve(bytes / 4);
+  builder.rights.reserve(bytes / 8);
+  builder.leftBegin.reserve(bytes / 16);
+  builder.rightBegin.reserve(bytes / 16);
   std::vector<std::string_view> names;
   std::string line;
 

@@ -1,6 +1,7 @@
 #include "depend/source.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <numeric>
 #include <utility>
@@ -112,11 +113,39 @@ std::vector<int> sortedItems(const std::vector<Runs>& sides,
     }
     return false;
   };
-  // Equal keys are both whole, and then equal items, or both cut short.
-  std::sort(items.begin(), items.end(), [&](const Item& x, const Item& y) {
-    if (x.key != y.key) return x.key < y.key;
-    return !x.whole && fullLess(x.item, y.item);
-  });
+  // Least significant digit first, sixteen bits a pass, skipping a digit
+  // that every key shares: keys are short and left-aligned, so few passes
+  // remain. Stable, so equal keys keep the items' order.
+  std::vector<Item> spare(items.size());
+  std::vector<std::size_t> count(std::size_t{1} << 16);
+  for (int shift = 0; shift < 64; shift += 16) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const Item& item : items) ++count[(item.key >> shift) & 0xFFFF];
+    if (!items.empty() &&
+        count[(items.front().key >> shift) & 0xFFFF] == items.size()) {
+      continue;
+    }
+    std::size_t sum = 0;
+    for (std::size_t& c : count) sum += std::exchange(c, sum);
+    for (const Item& item : items) {
+      spare[count[(item.key >> shift) & 0xFFFF]++] = item;
+    }
+    items.swap(spare);
+  }
+  // Equal keys are both whole, and then equal items, or both cut short; only
+  // those last need their runs compared.
+  for (std::size_t k = 0; k < items.size();) {
+    std::size_t end = k + 1;
+    while (end < items.size() && items[end].key == items[k].key) ++end;
+    if (end - k > 1 && !items[k].whole) {
+      std::sort(items.begin() + static_cast<std::ptrdiff_t>(k),
+                items.begin() + static_cast<std::ptrdiff_t>(end),
+                [&](const Item& x, const Item& y) {
+                  return fullLess(x.item, y.item);
+                });
+    }
+    k = end;
+  }
   std::vector<int> order;
   order.reserve(items.size());
   for (std::size_t k = 0; k < items.size(); ++k) {
@@ -182,6 +211,7 @@ Source finishSource(SourceBuilder&& b) {
 
   const Runs components{b.componentBegin, b.componentNames};
   renumber(components, rank);
+  source.componentNames.reserve(components.values.size());
   for (const int c : sortedItems({components}, order.size())) {
     appendRun(components, c, source.componentBegin, source.componentNames);
   }
@@ -190,9 +220,14 @@ Source finishSource(SourceBuilder&& b) {
   renumber(lefts, rank);
   renumber(rights, rank);
   DependencyTable& t = source.dependencies;
+  const std::vector<int> sorted = sortedItems({lefts, rights}, order.size());
+  t.leftBegin.reserve(sorted.size() + 1);
+  t.rightBegin.reserve(sorted.size() + 1);
+  t.lefts.reserve(lefts.values.size());
+  t.rights.reserve(rights.values.size());
   t.leftBegin.assign(1, 0);
   t.rightBegin.assign(1, 0);
-  for (const int d : sortedItems({lefts, rights}, order.size())) {
+  for (const int d : sorted) {
     if (lefts.first(d) == lefts.last(d)) {
       t.unconditional.push_back(static_cast<int>(t.leftBegin.size()) - 1);
     }
