@@ -124,6 +124,7 @@ bench:
 	$(NEED) bench
 	bash bench/run.sh
 	bash bench/options.sh
+	bash bench/throughput.sh
 
 # The page: the same engine compiled to WebAssembly by Emscripten and inlined
 # into one file, $(WEB_BUILD)/fdkeeper.html, that opens from file://.

@@ -1,4 +1,4 @@
-// Writes a source file of one of seven kinds and size N, the same bytes for
+// Writes a source file of one of eight kinds and size N, the same bytes for
 // the same seed everywhere:
 //   local  N dependencies over 60 attributes, each inside one of 12 random
 //          components of 8-16 attributes (left side 1-3 names, right side
@@ -19,7 +19,11 @@
 //   memo   N dependencies (a multiple of 3) over a component w0 ... w5999 and
 //          N / 3 components {x_i, w_p, w_q}, each with a pair (p, q) of its
 //          own: x_i -> w_p,w_q and w_p,w_q -> w_r lie inside a component,
-//          and x_i -> w_r reaches w_r through a new pair inside the wide one.
+//          and x_i -> w_r reaches w_r through a new pair inside the wide one;
+//   copies N disjoint copies of one shape drawn once: 13 overlapping
+//          components of 5-9 of its 35 names and 20 dependencies, a cycle
+//          through 6 names among them, so that the names (35 N) are many
+//          and every set is small.
 // The random components of every kind cover its attributes, as those of a
 // decomposition do: an attribute that no component drew joins one at random.
 #include <cstdio>
@@ -192,13 +196,48 @@ void writeMemo(Draw& draw, int n) {
   }
 }
 
+void writeCopies(Draw& draw, int n) {
+  constexpr int kNames = 35;
+  const auto parts = components(draw, kNames, 13, 5, 9);
+  std::vector<std::pair<std::vector<int>, int>> links;
+  const std::vector<int> cycle = draw.pick(range(kNames), 6);
+  for (std::size_t i = 0; i < cycle.size(); ++i) {
+    links.push_back({{cycle[i]}, cycle[(i + 1) % cycle.size()]});
+  }
+  while (links.size() < 20) {
+    const std::vector<int> names = draw.pick(range(kNames), draw.between(2, 3));
+    links.push_back({{names.begin() + 1, names.end()}, names.front()});
+  }
+  const auto named = [](int copy, int a) {
+    return "s" + std::to_string(copy) + "x" + std::to_string(a);
+  };
+  const auto listed = [&](int copy, const std::vector<int>& names) {
+    std::string text;
+    for (int a : names) text += (text.empty() ? "" : ",") + named(copy, a);
+    return text;
+  };
+  for (int copy = 0; copy < n; ++copy) {
+    for (const auto& part : parts) {
+      std::printf("%s\n", listed(copy, part).c_str());
+    }
+  }
+  std::printf("\n");
+  for (int copy = 0; copy < n; ++copy) {
+    for (const auto& [left, right] : links) {
+      std::printf("%s->%s\n", listed(copy, left).c_str(),
+                  named(copy, right).c_str());
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(
         stderr,
-        "Usage: generate local|chain|wide|mined|stair|stair1|memo N SEED\n");
+        "Usage: generate local|chain|wide|mined|stair|stair1|memo|copies N "
+        "SEED\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -216,6 +255,8 @@ int main(int argc, char** argv) {
     writeStair(n, kind == "stair1");
   } else if (kind == "memo") {
     writeMemo(draw, n);
+  } else if (kind == "copies") {
+    writeCopies(draw, n);
   } else {
     std::fprintf(stderr, "Unknown kind: %s\n", kind.c_str());
     return 2;
