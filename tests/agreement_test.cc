@@ -379,6 +379,7 @@ TEST(Agreement, FixedHardCases) {
                                     "y1->W",    "A,Q->m1", "m1->M", "C,M->m2",
                                     "m2->Y",    "A,Q->z0"};
   std::vector<std::string> links;
+  links.reserve(84);
   for (int i = 0; i < 84; ++i) {
     links.push_back("z" + std::to_string(i) + "->z" + std::to_string(i + 1));
   }
