@@ -320,9 +320,9 @@ Input drawStagedInput(std::uint32_t seed) {
 }
 
 TEST(Agreement, StagedReaches) {
-  constexpr int kInputs = 500;
+  constexpr int kStaged = 500;
   int lost = 0, examined = 0;
-  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kInputs; ++seed) {
+  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kStaged; ++seed) {
     const Input input = drawStagedInput(seed);
     // A link of the chain lies in no component and reaches nothing beyond
     // its own left side, which spares the literal reach its long passes.
