@@ -9,6 +9,7 @@
 #include "depend/attribute_index.h"
 #include "depend/bits.h"
 #include "depend/dependency_table.h"
+#include "depend/source.h"
 
 namespace fdkeeper {
 

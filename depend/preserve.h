@@ -32,10 +32,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "depend/source.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
+
+struct Source;
 
 // A dependency the decomposition does not preserve, with the final reach of
 // its left side, which falls short of its right side.
