@@ -2,16 +2,75 @@
 // data model and echoes every line it takes into the report.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "cli/line_reader.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
 
+// Lines read in a way that a user may not mean, by kind.
+enum class LineKind : unsigned char {
+  kEmptyFirst,        // the first line is empty: it is the whole decomposition
+  kSpaces,            // a component line of spaces: the empty name
+  kDependencySpaces,  // a dependency line of spaces: the empty dependency
+  kNoArrow,           // a dependency line without "->"
+  kSeveralArrows,     // a dependency line with more than one "->"
+  kOtherArrow,        // no "->", but "=>" or the bytes of a Unicode arrow
+  kNul,               // a NUL byte ended the line early
+  kCut,               // the line was cut at kMaxLine bytes
+};
+inline constexpr std::size_t kLineKinds = 8;
+
+// The first kKeptLines lines of one kind, and how many there were in all: a
+// file of a million lines without "->" keeps fifty numbers.
+inline constexpr std::size_t kKeptLines = 50;
+struct LineMarks {
+  std::vector<std::size_t> lines;
+  std::size_t count = 0;
+};
+
+// What reading saw that the sets do not show, recorded at the cost of a
+// check per line and an entry per distinct component and dependency.
+// Lines are numbered from 1; line 0 stands for a line the file did not have
+// (the first line of an empty file, the first dependency line at its end).
+struct Reading {
+  std::size_t lines = 0;  // lines read in the two sections and between them
+  // Each distinct component and dependency, with the line it first stood on;
+  // the pointers are into the sets of the same Sections.
+  std::vector<std::pair<const AttributeSet*, std::size_t>> componentLines;
+  std::vector<std::pair<const Dependency*, std::size_t>> dependencyLines;
+  std::array<LineMarks, kLineKinds> marks;
+  // The dependency section ended at an empty line, so more may follow.
+  bool endedAtEmptyLine = false;
+  // Filled by countUnread: the lines after that empty line that are not
+  // empty, and the number of the first of them.
+  std::size_t unreadLines = 0;
+  std::size_t firstUnread = 0;
+
+  LineMarks& operator[](LineKind kind) {
+    return marks[static_cast<std::size_t>(kind)];
+  }
+  const LineMarks& operator[](LineKind kind) const {
+    return marks[static_cast<std::size_t>(kind)];
+  }
+};
+
+// Move-only: reading points into the sets, which a move keeps in place.
 struct Sections {
   Decomposition decomposition;
   DependencySet dependencies;
+  Reading reading;
+
+  Sections() = default;
+  Sections(Sections&&) = default;
+  Sections& operator=(Sections&&) = default;
+  Sections(const Sections&) = delete;
+  Sections& operator=(const Sections&) = delete;
 };
 
 // Reads from the first line of the input: the decomposition section up to its
@@ -20,5 +79,11 @@ struct Sections {
 // one empty line after each section; nothing after the dependency section is
 // read.
 Sections readSections(LineReader& input, std::FILE* report);
+
+// Reads on past the dependency section to count the lines there that are not
+// empty, for the warnings; the report does not change. A read error there is
+// forgotten, since the report was whole without those lines. Time linear in
+// the bytes read, memory one line.
+void countUnread(LineReader& input, Reading& reading);
 
 }  // namespace fdkeeper
