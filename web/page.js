@@ -122,7 +122,23 @@ function element(tag, className, text) {
 
 const seconds = (since) => `${((performance.now() - since) / 1000).toFixed(1)} s`;
 
-// ---- The source: caret, rewrites, offers -------------------------------
+// ---- The source: line numbers, caret, rewrites, offers -----------------
+
+const gutter = $('gutter');
+let gutterLines = 0;
+// Numbers the lines of the text box, as many as it has, and keeps them level
+// with its text as it scrolls.
+function numberLines() {
+  const count = sourceArea.value.split('\n').length;
+  if (count !== gutterLines) {
+    gutterLines = count;
+    gutter.textContent = Array.from({ length: count }, (_, i) => i + 1).join('\n');
+  }
+  gutter.style.height = `${sourceArea.offsetHeight}px`;
+  gutter.scrollTop = sourceArea.scrollTop;
+}
+sourceArea.addEventListener('scroll', () => { gutter.scrollTop = sourceArea.scrollTop; });
+new ResizeObserver(numberLines).observe(sourceArea);
 
 // Puts the caret at the start of line n (from 1) of the text box.
 function caretToLine(n) {
@@ -223,6 +239,7 @@ function fromFragment() {
 }
 
 function sourceChanged() {
+  numberLines();
   if (chosenFile !== null) {
     chosenFile = null;
     fileInput.value = '';
@@ -529,6 +546,7 @@ fileInput.addEventListener('change', async () => {
   chosenFile = { name: file.name, bytes };
   reportName = `${file.name.replace(/\.[^.]*$/, '')}.report`;
   sourceArea.value = decodeLatin2(bytes);
+  numberLines();
   $('convert').hidden = !looksLikeUtf8(bytes);
   sourceNote.textContent = `Running on the ${bytes.length.toLocaleString('en')} bytes of ${file.name}, ` +
     'as they are; editing the text runs on the text instead.';
@@ -548,6 +566,7 @@ $('convert-yes').addEventListener('click', () => {
   }
   chosenFile.bytes = bytes;
   sourceArea.value = text;
+  numberLines();
   $('convert').hidden = true;
   sourceNote.textContent = `Running on ${chosenFile.name}, converted from UTF-8 to ISO 8859-2 ` +
     `(${bytes.length.toLocaleString('en')} bytes); editing the text runs on the text instead.`;
@@ -605,5 +624,6 @@ $('download').addEventListener('click', () => download(reportBytes, reportName))
     }
   }
   if (state !== null) restore(state);
+  numberLines();
   showOffers();
 })();

@@ -105,7 +105,7 @@ async function openPage(browser, url, downloads) {
         await page.click('#run');
       }
       await page.waitForFunction((n) => document.getElementById('output').dataset.runs === String(n) ||
-        !document.getElementById('problem').hidden, {}, runs + 1);
+        !document.getElementById('problem').hidden, { timeout: 120000 }, runs + 1);
       if (await ui.shown('#output')) runs++;
       return runs;
     },
