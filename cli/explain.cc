@@ -25,7 +25,9 @@ void writeExplanation(std::ostream& out, const DependencySet& dependencies,
       out << " preserved\n";
     }
   }
-  out << dependencies.size() << " dependencies, " << losses.size() << " lost\n";
+  out << dependencies.size()
+      << (dependencies.size() == 1 ? " dependency, " : " dependencies, ")
+      << losses.size() << " lost\n";
 }
 
 void writeExplainBlock(std::ostream& out, const Decomposition& decomposition,

@@ -13,7 +13,8 @@ namespace fdkeeper {
 // Writes one line per dependency, in the set's order: the dependency, then
 // "preserved", or "lost: reach {...}; missing {...}" with its final reach and
 // the names of its right side outside that reach. A last line counts the
-// dependencies and the lost ones. losses must come from every dependency.
+// dependencies and the lost ones: "2 dependencies, 1 lost", "1 dependency, 0
+// lost". losses must come from every dependency.
 void writeExplanation(std::ostream& out, const DependencySet& dependencies,
                       const std::vector<Loss>& losses);
 

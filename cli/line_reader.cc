@@ -36,11 +36,13 @@ bool openLines(const char* path, LineReader& reader) {
 
 void readLine(LineReader& reader, std::string& line) {
   line.clear();
+  reader.cutAtNul = false;
   if (reader.atEnd || reader.failed) return;
   // Take one byte past the limit plus one for a CR that may stand before the
   // LF; anything at that length is too long whatever follows.
   constexpr std::size_t kTake = kMaxLine + 2;
   bool ended = false;
+  bool took = false;
   while (!ended && line.size() < kTake) {
     if (reader.next == reader.filled && !refill(reader)) {
       reader.atEnd = true;
@@ -56,7 +58,9 @@ void readLine(LineReader& reader, std::string& line) {
     }
     line.append(from, length);
     reader.next += length + (ended ? 1 : 0);
+    took = true;
   }
+  if (took) ++reader.lines;
   // The CR of a CR LF pair belongs to the line end, not to the line.
   if (ended && !line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kMaxLine) {
@@ -65,7 +69,10 @@ void readLine(LineReader& reader, std::string& line) {
   }
   // The line is taken from the buffer up to its first NUL.
   const auto nul = line.find('\0');
-  if (nul != std::string::npos) line.resize(nul);
+  if (nul != std::string::npos) {
+    line.resize(nul);
+    reader.cutAtNul = true;
+  }
 }
 
 bool closeLines(LineReader& reader) {

@@ -22,6 +22,8 @@ struct LineReader {
   bool failed = false;      // a line was too long; every later read is empty
   bool broken = false;      // the file could not be read
   std::size_t size = 0;     // the file's size when known, else 0
+  std::size_t lines = 0;    // lines read so far: the number of the last one
+  bool cutAtNul = false;    // the last line read held a NUL and ends there
 };
 
 // Opens path for reading and reads its first block, so that a file that
@@ -30,7 +32,8 @@ struct LineReader {
 bool openLines(const char* path, LineReader& reader);
 
 // Replaces line with the next line of the input. At the end of the input, and
-// after a line that was too long, the line is empty.
+// after a line that was too long, the line is empty and not counted in
+// reader.lines.
 void readLine(LineReader& reader, std::string& line);
 
 // Closes the file; returns false when reading it failed at any point.

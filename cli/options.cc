@@ -6,6 +6,7 @@
 #include "cli/lossless_block.h"
 #include "cli/messages.h"
 #include "cli/repair_block.h"
+#include "cli/warnings.h"
 
 namespace fdkeeper {
 
@@ -22,12 +23,14 @@ void fromSets(std::ostream& out, const Sections& sections) {
 
 const std::vector<Option>& options() {
   static const std::vector<Option> table = {
+      {"--warnings", "what in the source may be read otherwise than meant",
+       writeWarningsBlock, true},
       {"--explain", "every dependency, preserved or lost",
-       fromSets<writeExplainBlock>},
+       fromSets<writeExplainBlock>, false},
       {"--lossless", "whether the join is lossless, and the chased tableau",
-       fromSets<writeLosslessBlock>},
+       fromSets<writeLosslessBlock>, false},
       {"--repair", "the components to add to preserve and join losslessly",
-       fromSets<writeRepairBlock>},
+       fromSets<writeRepairBlock>, false},
   };
   return table;
 }

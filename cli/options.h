@@ -17,6 +17,8 @@ struct Option {
   const char* name;  // as typed, "--explain"
   const char* help;  // its one line in --help
   WriteBlock write;
+  // The block needs the lines after the dependency section counted.
+  bool countsUnread = false;
 };
 
 // Returns every option, in the order in which their blocks are printed.

@@ -12,7 +12,8 @@ void writeAdded(std::ostream& out, const Decomposition& added) {
   if (added.empty()) {
     out << "nothing to add\n";
   } else {
-    out << added.size() << " components added\n";
+    out << added.size()
+        << (added.size() == 1 ? " component added\n" : " components added\n");
   }
 }
 

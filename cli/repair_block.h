@@ -9,7 +9,7 @@
 namespace fdkeeper {
 
 // Writes "add {A, B}" for each added component, in set order, then
-// "N components added", or "nothing to add" alone.
+// "N components added" ("1 component added"), or "nothing to add" alone.
 void writeAdded(std::ostream& out, const Decomposition& added);
 
 // Repairs the decomposition and writes what it adds: the block of --repair.

@@ -51,7 +51,12 @@ int report(const char* source, const char* destination,
     closeLines(input);
     return say(out, kCantOpenOutput + std::string(destination), kExitFileError);
   }
-  const Sections sections = readSections(input, output);
+  Sections sections = readSections(input, output);
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (chosen[i] && options()[i].countsUnread) {
+      countUnread(input, sections.reading);
+    }
+  }
   if (!closeLines(input)) {
     // A report without its verdict line: it must not pass for a finished one.
     std::fclose(output);

@@ -2,15 +2,66 @@
 // attribute numbers and echoes every line it takes into the report.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "cli/line_reader.h"
 #include "depend/source.h"
 
 namespace fdkeeper {
 
+// Lines read in a way that a user may not mean, by kind.
+enum class LineKind : unsigned char {
+  kEmptyFirst,        // the first line is empty: it is the whole decomposition
+  kSpaces,            // a component line of spaces: the empty name
+  kDependencySpaces,  // a dependency line of spaces: the empty dependency
+  kNoArrow,           // a dependency line without "->"
+  kSeveralArrows,     // a dependency line with more than one "->"
+  kOtherArrow,        // no "->", but "=>" or the bytes of a Unicode arrow
+  kNul,               // a NUL byte ended the line early
+  kCut,               // the line was cut at kMaxLine bytes
+  kComponentArrow,    // a component line holding "->"
+};
+inline constexpr std::size_t kLineKinds = 9;
+
+// The first kKeptLines lines of one kind, and how many there were in all: a
+// file of a million lines without "->" keeps fifty numbers.
+inline constexpr std::size_t kKeptLines = 50;
+struct LineMarks {
+  std::vector<std::size_t> lines;
+  std::size_t count = 0;
+};
+
+// What reading saw that the sets do not show, recorded at the cost of a
+// check per line and per name read. Lines are numbered from 1; line 0
+// stands for a line the file did not have (the first line of an empty file,
+// the first dependency line at its end), or for none.
+struct Reading {
+  std::size_t lines = 0;  // lines read in the two sections and between them
+  // By name number: the first component line, and the first dependency
+  // line, that the name stands on (0 for none).
+  std::vector<std::size_t> componentLineOf, dependencyLineOf;
+  std::array<LineMarks, kLineKinds> marks;
+  // The dependency section ended at an empty line, so more may follow.
+  bool endedAtEmptyLine = false;
+  // Filled by countUnread: the lines after that empty line that are not
+  // empty, and the number of the first of them.
+  std::size_t unreadLines = 0;
+  std::size_t firstUnread = 0;
+
+  LineMarks& operator[](LineKind kind) {
+    return marks[static_cast<std::size_t>(kind)];
+  }
+  const LineMarks& operator[](LineKind kind) const {
+    return marks[static_cast<std::size_t>(kind)];
+  }
+};
+
 struct Sections {
   Source source;
+  Reading reading;
 };
 
 // Reads from the first line of the input: the decomposition section up to its
@@ -21,5 +72,11 @@ struct Sections {
 // is built: O(b + s log s) time for b bytes and s names read, O(b) memory
 // (with every name distinct) beside the source.
 Sections readSections(LineReader& input, std::FILE* report);
+
+// Reads on past the dependency section to count the lines there that are not
+// empty, for the warnings; the report does not change. A read error there is
+// forgotten, since the report was whole without those lines. Time linear in
+// the bytes read, memory one line.
+void countUnread(LineReader& input, Reading& reading);
 
 }  // namespace fdkeeper

@@ -193,7 +193,7 @@ void closeDependency(SourceBuilder& b) {
   b.rightBegin.push_back(static_cast<int>(b.rights.size()));
 }
 
-Source finishSource(SourceBuilder&& b) {
+Source finishSource(SourceBuilder&& b, std::vector<int>* numberOf) {
   Source source;
   // Numbers in byte order of the names: std::string compares bytes as
   // unsigned values, a proper prefix first.
@@ -208,6 +208,7 @@ Source finishSource(SourceBuilder&& b) {
     source.index.names.push_back(std::move(b.names[order[k]]));
   }
   b.slots = {};
+  if (numberOf != nullptr) *numberOf = rank;
 
   const Runs components{b.componentBegin, b.componentNames};
   renumber(components, rank);

@@ -81,12 +81,18 @@ void checkOptions(const std::string& sourcePath, const std::string& report,
                   const fdkeeper::DependencySet& dependencies) {
   using namespace fdkeeper;
   const std::string optionsReport = folder() + "/options_report";
-  const char* argv[] = {"fdkeeper",  "--repair",         "--lossless",
-                        "--explain", sourcePath.c_str(), optionsReport.c_str()};
+  const char* argv[] = {"fdkeeper",           "--repair",   "--lossless",
+                        "--explain",          "--warnings", sourcePath.c_str(),
+                        optionsReport.c_str()};
   std::ostringstream out;
-  require(run(6, argv, out) == 0, "a run with options gives status 0");
+  require(run(7, argv, out) == 0, "a run with options gives status 0");
   require(readFile(optionsReport) == report, "options leave the report alone");
   const std::string blocks = out.str();
+  // The warnings come first and end with their count.
+  const std::size_t warned = blocks.find("warning");
+  require(warned != std::string::npos &&
+              blocks.find('\n', warned) < blocks.find(" lost\n"),
+          "the warnings block comes first");
   const bool lossless = losslessJoin(decomposition, dependencies);
   // Names hold no line feed, so this can only be the explanation's last line,
   // one empty line and the first line of the tableau's block.
@@ -98,7 +104,7 @@ void checkOptions(const std::string& sourcePath, const std::string& report,
   const bool sound = added.empty();
   require(sound == (preserve(decomposition, dependencies) && lossless),
           "nothing is added exactly when the decomposition is sound");
-  const std::string last = sound ? "\nnothing to add\n" : " components added\n";
+  const std::string last = sound ? "\nnothing to add\n" : " added\n";
   require(
       blocks.size() >= last.size() &&
           blocks.compare(blocks.size() - last.size(), last.size(), last) == 0,

@@ -30,6 +30,12 @@ TEST(Explain, ListsEveryDependency) {
       out.str());
 }
 
+TEST(Explain, OneDependencyIsSingular) {
+  std::ostringstream out;
+  writeExplanation(out, {{{"A"}, {"B"}}}, {});
+  EXPECT_EQ("{A} -> {B} preserved\n1 dependency, 0 lost\n", out.str());
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -74,8 +80,7 @@ TEST(Explain, AgreesWithTheVerdict) {
     EXPECT_EQ(report, readFile(explained)) << text;
 
     const std::string explanation = told.str();
-    const bool noneLost =
-        explanation.find(" dependencies, 0 lost\n") != std::string::npos;
+    const bool noneLost = explanation.find(", 0 lost\n") != std::string::npos;
     const bool preserving =
         report.size() >= sizeof kNotPreserving &&
         report.compare(report.size() - sizeof kNotPreserving,

@@ -29,16 +29,16 @@ TEST(Repair, Cases) {
       {"Ullman's city, street and zip",
        {{"Street", "Zip"}, {"City", "Zip"}},
        {{{"Street", "City"}, {"Zip"}}, {{"Zip"}, {"City"}}},
-       "add {City, Street, Zip}\n1 components added\n"},
+       "add {City, Street, Zip}\n1 component added\n"},
       // BCNF and preservation cannot both be had: the whole schema returns.
       {"Elmasri and Navathe's TEACH",
        {{"Instructor", "Course"}, {"Instructor", "Student"}},
        {{{"Student", "Course"}, {"Instructor"}}, {{"Instructor"}, {"Course"}}},
-       "add {Course, Instructor, Student}\n1 components added\n"},
+       "add {Course, Instructor, Student}\n1 component added\n"},
       {"a lossy split needs a key",
        {{"A", "B"}, {"C", "D"}},
        {{{"A"}, {"B"}}, {{"C"}, {"D"}}},
-       "add {A, C}\n1 components added\n"},
+       "add {A, C}\n1 component added\n"},
       {"already good",
        {{"A", "B"}, {"B", "C"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}},
@@ -46,7 +46,7 @@ TEST(Repair, Cases) {
       {"a name outside every component",
        {{"A", "B"}},
        {{{"B"}, {"C"}}},
-       "add {B, C}\n1 components added\n"},
+       "add {B, C}\n1 component added\n"},
       // B is in no component, so each link through it needs one.
       {"two groups lost",
        {{"A"}, {"C", "D"}},
@@ -57,16 +57,16 @@ TEST(Repair, Cases) {
       {"the last cover group makes the key",
        {{"0", "A", "B"}, {"0", "C"}, {"D"}},
        {{{"0"}, {"C"}}, {{"0", "B"}, {"A"}}, {{"A"}, {"B"}}},
-       "add {0, B, D}\n1 components added\n"},
+       "add {0, B, D}\n1 component added\n"},
       // C follows from A, so a minimal key leaves it out.
       {"a key without what follows",
        {{"A", "B"}, {"B", "C"}, {"D"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}},
-       "add {A, D}\n1 components added\n"},
+       "add {A, D}\n1 component added\n"},
       {"no dependency: the whole schema is the key",
        {{"A"}, {""}},
        {},
-       "add {\"\", A}\n1 components added\n"},
+       "add {\"\", A}\n1 component added\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;

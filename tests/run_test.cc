@@ -135,6 +135,7 @@ TEST_F(Run, CommandLine) {
       "the decomposition preserves the dependencies. Options come\n"
       "in any order, each at most once; each prints a block on\n"
       "standard output once the report is written:\n"
+      "  --warnings  what in the source may be read otherwise than meant\n"
       "  --explain   every dependency, preserved or lost\n"
       "  --lossless  whether the join is lossless, and the chased tableau\n"
       "  --repair    the components to add to preserve and join losslessly\n";
@@ -214,7 +215,7 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       "{City, Zip}: a b1 a\n"
       "{Street, Zip}: a a a\n"
       "row 2 {Street, Zip} is all a\n";
-  const std::string repair = "add {City, Street, Zip}\n1 components added\n";
+  const std::string repair = "add {City, Street, Zip}\n1 component added\n";
   const Outcome plain = runTool({source, dir_ / "plain"});
   EXPECT_EQ(0, plain.status);
   static const struct {
@@ -229,6 +230,7 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       {{"--repair", "--explain"}, explanation + "\n" + repair},
       {{"--repair", "--lossless", "--explain"},
        explanation + "\n" + tableau + "\n" + repair},
+      {{"--repair", "--warnings"}, "no warnings\n\n" + repair},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.options;
@@ -245,6 +247,101 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       runTool({"--repair", "--lossless", "--explain", source, "/dev/full"});
   EXPECT_EQ(1, failed.status);
   EXPECT_EQ("Can't write output file: /dev/full\n", failed.out);
+}
+
+// Each thing that a source may hold unmeant gets its line, the count comes
+// last, and the report is the plain run's.
+TEST_F(Run, Warnings) {
+  const std::string noDependencies =
+      "source: no dependencies: they come after the components and an empty "
+      "line, one a line, as A,B->C\n";
+  const std::string emptyDependency =
+      ": read as the empty dependency, which says nothing\n";
+  static const struct {
+    const char* name;
+    std::string source, out;
+  } cases[] = {
+      {"none", "A,B\nB,C\n\nA->B\nB->C\n", "no warnings\n"},
+      {"an empty source", "",
+       "source: empty: no components and no dependencies\n1 warning\n"},
+      {"a line of spaces between the sections", "A,B\n   \nA->B\n",
+       noDependencies +
+           "line 2: a line of spaces is not empty: read as a component of the "
+           "empty name \"\", and the components go on\n"
+           "line 3: \"->\" in a component line: read as part of a name; is "
+           "the empty line before the dependencies missing?\n"
+           "3 warnings\n"},
+      {"a missing empty line", "A,B\nB,C\nA->B\nB->C\n",
+       noDependencies +
+           "line 3: \"->\" in 2 component lines, the first here: read as part "
+           "of a name; is the empty line before the dependencies missing?\n"
+           "2 warnings\n"},
+      {"a leading empty line", "\nA,B\n\nA->B\n",
+       "source: no components: the first lines name them, one a line\n" +
+           noDependencies +
+           "line 1: empty: the first line is the whole component section, so "
+           "the lines after it are read as dependencies\n"
+           "line 2: no \"->\"" +
+           emptyDependency +
+           "line 4: 1 line after the empty line that ends the dependencies is "
+           "not read\n"
+           "5 warnings\n"},
+      {"arrows",
+       "A,B\n\nA->B\nB-C\nA->B->C\nA=>B\nA\xE2\x86\x92"
+       "B\n   \n",
+       "line 4: no \"->\"" + emptyDependency + "line 5: more than one \"->\"" +
+           emptyDependency +
+           "line 6: \"=>\" or a Unicode arrow instead of \"->\"" +
+           emptyDependency +
+           "line 7: \"=>\" or a Unicode arrow instead of "
+           "\"->\"" +
+           emptyDependency +
+           "line 8: a line of spaces is not empty: read as the empty "
+           "dependency, and the dependencies go on\n5 warnings\n"},
+      {"a second empty line drops what follows", "A,B\n\nA->B\n\n\nB->C\nX\n",
+       "line 6: 2 lines after the empty line that ends the dependencies are "
+       "not read\n1 warning\n"},
+      {"a NUL byte", std::string("A,B\0C\n\nA->B\n", 12),
+       "line 1: a NUL byte ends the line there: the rest of it is not read\n"
+       "1 warning\n"},
+      {"a cut line", "A," + std::string(32000, 'B') + "\n\nA->B\n",
+       noDependencies +
+           "line 1: longer than 31999 bytes: cut there, and no line after it "
+           "is read\n2 warnings\n"},
+      {"names alike",
+       "zip,City\nB\t,\xA0"
+       "C\n\nCity->Zip\nB->C\n",
+       "line 4: {Zip} differs from {zip} (line 1) only in letter case\n"
+       "line 4: {Zip} is in no component (this can be meant)\n"
+       "line 5: {B} differs from {B\t} (line 2) only in a tab at its end\n"
+       "line 5: {C} differs from {\xA0"
+       "C} (line 2) only in a no-break space "
+       "at its start\n"
+       "line 5: {B} is in no component (this can be meant)\n"
+       "line 5: {C} is in no component (this can be meant)\n"
+       "6 warnings\n"},
+      {"a blank byte alone", "A\t,B\n\nB->A\t\n",
+       "line 1: {A\t} has a tab at its end, which belongs to the name\n"
+       "1 warning\n"},
+      {"UTF-8 bytes", "V\xC3\xA1ros,Zip\n\nZip->V\xC3\xA1ros\n",
+       "line 1: {V\xC3\xA1ros} holds bytes that look like UTF-8 text; the "
+       "source is read as ISO 8859-2, one byte a letter\n1 warning\n"},
+      {"single-letter notation", "ABC,CD\n\nAB->C\n",
+       "source: every name is capital letters, and {C} also stands inside "
+       "{ABC}: if {ABC} means single-letter names, write them with commas, "
+       "as A,B,C\n"
+       "line 3: {AB} is in no component (this can be meant)\n"
+       "line 3: {C} is in no component (this can be meant)\n3 warnings\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = dir_ / "source";
+    writeFile(source, c.source);
+    const Outcome plain = runTool({source, dir_ / "plain"});
+    const Outcome outcome = runTool({"--warnings", source, dir_ / "report"});
+    EXPECT_EQ(plain.status, outcome.status) << c.name;
+    EXPECT_EQ(c.out, outcome.out) << c.name;
+    EXPECT_EQ(readFile(dir_ / "plain"), readFile(dir_ / "report")) << c.name;
+  }
 }
 
 // Each example has one empty line between its sections and ends with a line

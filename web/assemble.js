@@ -18,9 +18,18 @@ function inlinable(name, text) {
   return text;
 }
 
+// The files of examples/ for the page's picker, as the text they stand for
+// in ISO 8859-2.
+const examplesDir = path.join(__dirname, '..', 'examples');
+const latin2 = new TextDecoder('iso-8859-2');
+const examples = fs.readdirSync(examplesDir).filter((name) => name.endsWith('.txt')).sort()
+  .map((name) => ({ name, text: latin2.decode(fs.readFileSync(path.join(examplesDir, name))) }));
+const examplesScript = `const EXAMPLES = ${JSON.stringify(examples).replace(/</g, '\\u003C')};`;
+
 const pieces = {
   '/*STYLE*/': part('page.css'),
-  '/*SCRIPT*/': inlinable('page script', ['latin2.js', 'options.js', 'page.js'].map(part).join('\n')),
+  '/*SCRIPT*/': inlinable('page script',
+    [part('latin2.js'), part('options.js'), examplesScript, part('page.js')].join('\n')),
   '/*WORKER*/': inlinable('worker script',
     [fs.readFileSync(enginePath, 'utf8'), part('runner.js'), part('worker.js')].join('\n')),
 };

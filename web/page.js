@@ -1,13 +1,18 @@
-// The page: takes the source, hands it to the engine's worker, shows the
-// verdict, each option's block and the report, and downloads their bytes.
-// Loaded after latin2.js and options.js. Showing a result takes time and
-// memory linear in the report and the blocks; the page holds at most
-// SHOWN_LINES lines of each.
+// The page: takes the source, hands it to the engine's worker, and shows
+// what comes back as it comes: the warnings and the verdict first, then each
+// option's block, then the report. Loaded after latin2.js, options.js and
+// the examples. Showing a result takes time and memory linear in the report
+// and the blocks; the page holds at most SHOWN_LINES lines of each.
 'use strict';
 
 // Past this many lines a block is shown cut short; its download is whole.
 const SHOWN_LINES = 3000;
 const NOT_PRESERVING_PREFIX = 'nem ';
+const STORAGE_KEY = 'fdkeeper.exercise';
+// The warning that the source looks like single-letter notation.
+const NOTATION_WARNING = 'source: every name is capital letters';
+// What a pasted arrow may be instead of "->".
+const OTHER_ARROWS = /\u2192|\u27F6|=>/g;
 
 const $ = (id) => document.getElementById(id);
 const form = $('form');
@@ -17,6 +22,10 @@ const sourceNote = $('source-note');
 const problem = $('problem');
 const output = $('output');
 const runButton = $('run');
+const cancelButton = $('cancel');
+const statusLine = $('status');
+const elapsedLine = $('elapsed');
+const offers = $('offers');
 
 // The bytes of a chosen file, which go to the engine unchanged; null while
 // the source is the typed text.
@@ -24,6 +33,11 @@ let chosenFile = null;
 let reportBytes = null;
 let reportName = 'report.txt';
 let runs = 0;
+// The warnings of the last run, for the notation offer.
+let lastWarnings = [];
+// The text before the last rewrite, while it can be undone.
+let undoText = null;
+let rewriting = false;
 
 for (const option of OPTIONS) {
   const label = document.createElement('label');
@@ -36,36 +50,39 @@ for (const option of OPTIONS) {
   label.append(box, ` ${option.label} (`, code, ')');
   $('options').append(label);
 }
+const optionBox = (flag) => form.querySelector(`input[value="${flag}"]`);
+const checkedFlags = () => OPTIONS.map((o) => o.flag).filter((flag) => optionBox(flag).checked);
 
-const engine = new Worker(URL.createObjectURL(
-  new Blob([$('worker-source').textContent], { type: 'text/javascript' })));
-const pending = new Map();
-let nextId = 0;
-engine.onmessage = (event) => {
-  const { id, result, error } = event.data;
-  const settle = pending.get(id);
-  pending.delete(id);
-  if (error) settle.reject(new Error(error)); else settle.resolve(result);
-};
-// A worker that failed (its script did not load) answers nothing again.
-let engineFailure = null;
-engine.onerror = (event) => {
-  engineFailure = new Error(`the engine stopped: ${event.message}`);
-  for (const settle of pending.values()) settle.reject(engineFailure);
-  pending.clear();
-};
-
-function runInWorker(source, flags) {
-  return new Promise((resolve, reject) => {
-    if (engineFailure !== null) {
-      reject(engineFailure);
-      return;
-    }
-    const id = nextId++;
-    pending.set(id, { resolve, reject });
-    engine.postMessage({ id, source, flags }, [source.buffer]);
-  });
+for (const example of EXAMPLES) {
+  const choice = document.createElement('option');
+  choice.value = example.name;
+  choice.textContent = example.name;
+  $('example').append(choice);
 }
+
+// The engine: one worker at a time; ending a run ends its worker.
+const workerUrl = URL.createObjectURL(
+  new Blob([$('worker-source').textContent], { type: 'text/javascript' }));
+let engine = null;
+let nextId = 0;
+// The run in progress: { id, flags, started, pending (flags), timer }.
+let current = null;
+
+function startEngine() {
+  engine = new Worker(workerUrl);
+  engine.onmessage = (event) => receive(event.data);
+  engine.onerror = (event) => {
+    event.preventDefault();
+    const message = `The run failed: the engine stopped: ${event.message}`;
+    engine.terminate();
+    startEngine();
+    if (current !== null) {
+      showProblem(message);
+      finish('The run failed.');
+    }
+  };
+}
+startEngine();
 
 function showProblem(text) {
   problem.textContent = text;
@@ -96,93 +113,431 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-function optionBlock(flag, bytes) {
-  const option = OPTIONS.find((o) => o.flag === flag);
-  const section = document.createElement('section');
-  section.className = 'block';
-  section.dataset.flag = flag;
-  const heading = document.createElement('h2');
-  heading.textContent = `${option.heading} (${flag})`;
-  const pre = document.createElement('pre');
-  pre.tabIndex = 0;
-  const { shown, note } = shorten(decodeLatin2(bytes));
-  pre.textContent = shown;
-  section.append(heading, pre);
-  if (note) {
-    const noteLine = document.createElement('p');
-    noteLine.className = 'note';
-    noteLine.textContent = note;
-    const button = document.createElement('button');
-    button.type = 'button';
-    button.textContent = `Download the ${flag} output`;
-    button.addEventListener('click', () => download(bytes, `${flag.replace(/^-+/, '')}.txt`));
-    section.append(noteLine, button);
-  }
-  return section;
+function element(tag, className, text) {
+  const made = document.createElement(tag);
+  if (className) made.className = className;
+  if (text !== undefined) made.textContent = text;
+  return made;
 }
 
-function show(result) {
-  if (result.status !== 0) {
-    showProblem(decodeLatin2(result.message).trim());
-    return;
+const seconds = (since) => `${((performance.now() - since) / 1000).toFixed(1)} s`;
+
+// ---- The source: line numbers, caret, rewrites, offers -----------------
+
+const gutter = $('gutter');
+let gutterLines = 0;
+// Numbers the lines of the text box, as many as it has, and keeps them level
+// with its text as it scrolls.
+function numberLines() {
+  const count = sourceArea.value.split('\n').length;
+  if (count !== gutterLines) {
+    gutterLines = count;
+    gutter.textContent = Array.from({ length: count }, (_, i) => i + 1).join('\n');
   }
+  gutter.style.height = `${sourceArea.offsetHeight}px`;
+  gutter.scrollTop = sourceArea.scrollTop;
+}
+sourceArea.addEventListener('scroll', () => { gutter.scrollTop = sourceArea.scrollTop; });
+new ResizeObserver(numberLines).observe(sourceArea);
+
+// Puts the caret at the start of line n (from 1) of the text box.
+function caretToLine(n) {
+  const lines = sourceArea.value.split('\n');
+  let offset = 0;
+  for (let i = 0; i < n - 1 && i < lines.length; i++) offset += lines[i].length + 1;
+  sourceArea.focus();
+  sourceArea.setSelectionRange(offset, offset);
+  const lineHeight = parseFloat(getComputedStyle(sourceArea).lineHeight) || 20;
+  sourceArea.scrollTop = Math.max(0, (n - 3) * lineHeight);
+  sourceArea.scrollLeft = 0;
+}
+
+// Replaces the text box's text as an edit, so that Ctrl+Z undoes it too.
+function replaceSource(text) {
+  const before = sourceArea.value;
+  rewriting = true;
+  sourceArea.focus();
+  sourceArea.select();
+  if (!document.execCommand('insertText', false, text) || sourceArea.value !== text) {
+    sourceArea.value = text;
+  }
+  rewriting = false;
+  undoText = before;
+  sourceChanged();
+  showOffers();
+}
+
+// AB -> C is A,B -> C and ABC is A,B,C: each piece of two or more capitals
+// becomes its letters.
+function splitLetters(text) {
+  return text.split('\n').map((line) => line.split('->').map((side) => side.split(',').map((piece) => {
+    const match = /^( *)([A-Z]{2,})( *)$/.exec(piece);
+    return match ? match[1] + [...match[2]].join(',') + match[3] : piece;
+  }).join(',')).join('->')).join('\n');
+}
+
+function offerButton(text, action) {
+  const button = element('button', '', text);
+  button.type = 'button';
+  button.addEventListener('click', action);
+  return button;
+}
+
+// The rewrites that the text box invites: arrows other than "->", and
+// single-letter notation when the last run's warnings said so.
+function showOffers() {
+  const items = [];
+  const text = sourceArea.value;
+  if (chosenFile === null && text.search(OTHER_ARROWS) >= 0) {
+    items.push(element('span', '', 'The source writes \u2192, \u27F6 or => where fdkeeper reads only ->.'),
+      offerButton('Write them as ->', () => replaceSource(text.replace(OTHER_ARROWS, '->'))));
+  }
+  const notation = lastWarnings.some((w) => w.startsWith(NOTATION_WARNING));
+  if (notation && splitLetters(text) !== text && chosenFile === null) {
+    items.push(element('span', '', 'This looks like textbook notation, where AB means the names A and B.'),
+      offerButton('Rewrite as A,B', () => replaceSource(splitLetters(text))));
+  }
+  if (undoText !== null) {
+    items.push(offerButton('Undo the rewrite', () => {
+      const before = undoText;
+      replaceSource(before);
+      undoText = null;
+      showOffers();
+    }));
+  }
+  offers.replaceChildren(...items);
+  offers.hidden = items.length === 0;
+}
+
+// ---- State: stale marking, local storage, the link ---------------------
+
+function markStale() {
+  if (output.hidden || output.classList.contains('stale')) return;
+  output.classList.add('stale');
+  output.dataset.stale = 'true';
+  $('stale').hidden = false;
+}
+
+function save() {
+  try {
+    localStorage.setItem(STORAGE_KEY, JSON.stringify({ source: sourceArea.value, flags: checkedFlags() }));
+  } catch (error) {
+    // Storage may be off (a private window): the page works without it.
+  }
+}
+
+function restore(state) {
+  if (typeof state.source === 'string') sourceArea.value = state.source;
+  const flags = Array.isArray(state.flags) ? state.flags : [];
+  for (const { flag } of OPTIONS) optionBox(flag).checked = flags.includes(flag);
+}
+
+function fromFragment() {
+  const fields = new URLSearchParams(location.hash.slice(1));
+  if (!fields.has('source')) return null;
+  return { source: fields.get('source'), flags: (fields.get('options') || '').split(',').filter(Boolean) };
+}
+
+function sourceChanged() {
+  numberLines();
+  if (chosenFile !== null) {
+    chosenFile = null;
+    fileInput.value = '';
+    reportName = 'report.txt';
+    sourceNote.textContent = '';
+    $('convert').hidden = true;
+  }
+  markStale();
+  save();
+}
+
+// ---- A run, step by step ------------------------------------------------
+
+function setRunning(running) {
+  runButton.setAttribute('aria-busy', String(running));
+  cancelButton.hidden = !running;
+  output.dataset.running = String(running);
+}
+
+function verdictBox(id, main, className) {
+  const box = element('div', `verdict ${className}`);
+  box.id = id;
+  box.append(element('p', 'verdict-main', main));
+  return box;
+}
+
+// The placeholders of a run that has its report: one verdict per question
+// asked, one block per option.
+function showReport(result, flags) {
   reportBytes = result.report;
   const report = decodeLatin2(result.report);
   const lines = report.split('\n');
   const verdict = lines[lines.length - (report.endsWith('\n') ? 2 : 1)];
-  const verdictLine = $('verdict');
-  verdictLine.textContent = verdict;
   const lost = verdict.startsWith(NOT_PRESERVING_PREFIX);
-  verdictLine.className = `verdict ${lost ? 'lost' : 'kept'}`;
-  $('gloss').textContent = lost ? 'not dependency-preserving' : 'dependency-preserving';
-  $('blocks').replaceChildren(...result.blocks.map((b) => optionBlock(b.flag, b.bytes)));
+  $('verdict').textContent = verdict;
+  $('verdict-en').textContent = lost ? 'Not dependency-preserving' : 'Dependency-preserving';
+  $('preserving').className = `verdict ${lost ? 'lost' : 'kept'}`;
+  const verdicts = [$('preserving')];
+  if (flags.includes('--lossless')) {
+    verdicts.push(verdictBox('lossless-verdict', 'Lossless join: running\u2026', 'pending'));
+  }
+  if (flags.includes('--normal-forms')) {
+    verdicts.push(verdictBox('normal-form-verdict', 'Normal form: running\u2026', 'pending'));
+  }
+  $('verdicts').replaceChildren(...verdicts);
+  showWarnings(decodeLatin2(result.warnings));
+  $('blocks').replaceChildren(...flags.map((flag) => {
+    const option = OPTIONS.find((o) => o.flag === flag);
+    const section = element('section', 'block running');
+    section.dataset.flag = flag;
+    const heading = element('h2', '', `${option.heading} (${flag})`);
+    heading.id = `block-${flag.replace(/^-+/, '')}`;
+    section.setAttribute('aria-labelledby', heading.id);
+    const pre = element('pre', '', 'Running\u2026');
+    pre.tabIndex = 0;
+    section.append(heading, pre);
+    return section;
+  }));
   const { shown, note } = shorten(report);
   $('report').textContent = shown;
   $('report-note').textContent = note;
+  output.classList.remove('stale');
+  output.dataset.stale = 'false';
+  $('stale').hidden = true;
   output.hidden = false;
 }
 
-async function run() {
+function showWarnings(text) {
+  const lines = text.split('\n').filter((line) => line !== '');
+  const count = lines.pop() || '';
+  lastWarnings = lines;
+  $('warnings').replaceChildren(...lines.map((line) => {
+    const item = element('li');
+    const at = /^line (\d+): /.exec(line);
+    if (at) {
+      const button = offerButton(line, () => caretToLine(Number(at[1])));
+      button.title = `Put the caret at line ${at[1]}`;
+      item.append(button);
+    } else {
+      item.textContent = line;
+    }
+    return item;
+  }));
+  $('warnings-count').textContent = count;
+  $('warnings-region').classList.toggle('none', lines.length === 0);
+  showOffers();
+}
+
+// Reads the --lossless block into two tables (the initial tableau and the
+// chased one); returns null when the block is not in the cell form.
+function tableauOf(text) {
+  const lines = text.split('\n').filter((line) => line !== '');
+  const columns = /^columns \{(.*)\}$/.exec(lines[1] || '');
+  if (!columns) return null;
+  const names = columns[1] === '' ? [] : columns[1].split(', ').map((n) => (n === '""' ? '' : n));
+  const rows = [];
+  for (const line of lines.slice(2)) {
+    const cells = line.split(' ');
+    if (cells.length < names.length + 1) break;
+    const symbols = cells.slice(cells.length - names.length);
+    if (!symbols.every((s) => /^(a|b\d+)$/.test(s))) break;
+    const label = cells.slice(0, cells.length - names.length).join(' ');
+    if (!/^\{.*\}:$/.test(label)) break;
+    const component = label.slice(1, -2);
+    const members = component === '' ? [] : component.split(', ').map((n) => (n === '""' ? '' : n));
+    if (!members.every((m) => names.includes(m))) return null;
+    rows.push({ label: label.slice(0, -1), members, symbols });
+  }
+  if (rows.length === 0) return null;
+  const allA = rows.findIndex((row) => row.symbols.every((s) => s === 'a'));
+  return { lossless: lines[0] === 'lossless join', names, rows, allA };
+}
+
+function tableauTable(tableau, initial, caption) {
+  const figure = element('figure');
+  figure.append(element('figcaption', '', caption));
+  const table = element('table', 'tableau');
+  const head = element('tr');
+  head.append(element('th', '', 'component'));
+  for (const name of tableau.names) {
+    const th = element('th', '', name === '' ? '""' : name);
+    th.scope = 'col';
+    head.append(th);
+  }
+  table.append(element('thead'));
+  table.tHead.append(head);
+  const body = element('tbody');
+  tableau.rows.forEach((row, r) => {
+    const tr = element('tr');
+    if (!initial && r === tableau.allA) tr.className = 'all-a';
+    const th = element('th', '', row.label);
+    th.scope = 'row';
+    tr.append(th);
+    tableau.names.forEach((name, c) => {
+      const symbol = initial ? (row.members.includes(name) ? 'a' : `b${r + 1}`) : row.symbols[c];
+      tr.append(element('td', symbol === 'a' ? 'a' : '', symbol));
+    });
+    body.append(tr);
+  });
+  table.append(body);
+  figure.append(table);
+  return figure;
+}
+
+function showBlock(flag, status, bytes) {
+  const section = $('blocks').querySelector(`.block[data-flag="${flag}"]`);
+  const text = decodeLatin2(bytes);
+  section.classList.remove('running');
+  const pre = section.querySelector('pre');
+  const { shown, note } = shorten(text);
+  pre.textContent = status === 0 ? shown : text.trim();
+  if (note) {
+    const noteLine = element('p', 'note', note);
+    const button = offerButton(`Download the ${flag} output`,
+      () => download(bytes, `${flag.replace(/^-+/, '')}.txt`));
+    section.append(noteLine, button);
+  }
+  const lastLine = text.split('\n').filter((line) => line !== '').pop() || '';
+  if (flag === '--lossless' && status === 0) {
+    const lossless = text.startsWith('lossless join');
+    const box = $('lossless-verdict');
+    box.className = `verdict ${lossless ? 'kept' : 'lost'}`;
+    box.firstChild.textContent = lossless ? 'Lossless join' : 'Lossy join';
+    const tableau = tableauOf(text);
+    if (tableau !== null) {
+      const both = element('div', 'tableaux');
+      both.append(tableauTable(tableau, true, 'Initial tableau'),
+        tableauTable(tableau, false, tableau.lossless ? 'Chased: the highlighted row is all a' : 'Chased: no row is all a'));
+      const outside = lastWarnings.map((w) => / (\{.*\}) is in no component/.exec(w)).filter(Boolean);
+      const parts = [both];
+      if (outside.length > 0) {
+        const list = element('p', 'note');
+        list.append('Names in no component, so in no column: ');
+        outside.forEach((match, i) => {
+          if (i > 0) list.append(', ');
+          list.append(element('span', 'outside', match[1]));
+        });
+        parts.push(list);
+      }
+      const details = element('details');
+      details.append(element('summary', '', 'The block as text, to copy'));
+      pre.replaceWith(details);
+      details.append(pre);
+      details.before(...parts);
+    }
+  }
+  if (flag === '--normal-forms' && status === 0) {
+    const form = /^decomposition: (.*)$/.exec(lastLine);
+    const box = $('normal-form-verdict');
+    box.className = 'verdict';
+    box.firstChild.textContent = form ? `Normal form: ${form[1]}` : 'Normal form: see below';
+  }
+}
+
+function tick() {
+  if (current === null) return;
+  elapsedLine.textContent = seconds(current.started);
+}
+
+function finish(message) {
+  clearInterval(current.timer);
+  elapsedLine.textContent = '';
+  statusLine.textContent = message;
+  current = null;
+  setRunning(false);
+}
+
+function receive(message) {
+  if (current === null || message.id !== current.id) return;
+  if (message.error) {
+    showProblem(`The run failed: ${message.error}`);
+    finish('The run failed.');
+  } else if (message.report) {
+    const result = message.report;
+    if (result.status !== 0) {
+      output.hidden = true;
+      showProblem(decodeLatin2(result.message).trim());
+    } else {
+      showReport(result, current.flags);
+      output.dataset.verdicts = String(runs + 1);
+      const left = current.pending.size;
+      statusLine.textContent = left === 0 ? 'Verdict ready.'
+        : `Verdict ready; ${left} ${left === 1 ? 'block' : 'blocks'} still running.`;
+    }
+  } else if (message.block) {
+    const { flag, status, bytes } = message.block;
+    current.pending.delete(flag);
+    showBlock(flag, status, bytes);
+  } else if (message.done) {
+    const took = seconds(current.started);
+    if (problem.hidden) output.dataset.runs = String(++runs);
+    finish(problem.hidden ? `Done in ${took}.` : 'The run failed.');
+  }
+}
+
+function cancel() {
+  if (current === null) return;
+  engine.terminate();
+  startEngine();
+  for (const section of $('blocks').querySelectorAll('.block.running')) {
+    section.classList.remove('running');
+    section.querySelector('pre').textContent = 'Cancelled.';
+  }
+  for (const box of document.querySelectorAll('.verdict.pending')) box.firstChild.textContent += ' cancelled';
+  output.dataset.cancelled = String(Number(output.dataset.cancelled || 0) + 1);
+  finish(`Cancelled after ${seconds(current.started)}.`);
+}
+
+function run() {
   problem.hidden = true;
-  output.hidden = true;
   let source;
   if (chosenFile !== null) {
     source = chosenFile.bytes.slice();
   } else {
     const { bytes, refused } = encodeLatin2(sourceArea.value);
     if (refused) {
+      const arrow = /[\u2192\u27F6]/.test(refused.character) ? ' Use the button above to write it as ->.' : '';
       showProblem(`Nothing was run: the character \u201C${refused.character}\u201D (${refused.codePoint}), ` +
-                  `line ${refused.line}, column ${refused.column}, is not in ISO 8859-2, the encoding fdkeeper reads.`);
+                  `line ${refused.line}, column ${refused.column}, is not in ISO 8859-2, the encoding fdkeeper reads.${arrow}`);
+      output.hidden = true;
+      showOffers();
       sourceArea.focus();
       return;
     }
     source = bytes;
   }
-  const flags = OPTIONS.map((o) => o.flag)
-    .filter((flag) => form.querySelector(`input[value="${flag}"]`).checked);
-  runButton.disabled = true;
-  runButton.setAttribute('aria-busy', 'true');
-  try {
-    show(await runInWorker(source, flags));
-    output.dataset.runs = String(++runs);
-  } catch (error) {
-    showProblem(`The run failed: ${error.message}`);
-  } finally {
-    runButton.disabled = false;
-    runButton.removeAttribute('aria-busy');
-  }
+  if (current !== null) cancel();
+  const flags = checkedFlags();
+  current = { id: nextId++, flags, started: performance.now(), pending: new Set(flags), timer: null };
+  current.timer = setInterval(tick, 100);
+  statusLine.textContent = 'Running\u2026';
+  setRunning(true);
+  engine.postMessage({ id: current.id, source, flags }, [source.buffer]);
 }
+
+// ---- Events -------------------------------------------------------------
 
 form.addEventListener('submit', (event) => {
   event.preventDefault();
   run();
 });
 document.addEventListener('keydown', (event) => {
-  if (event.key === 'Enter' && (event.ctrlKey || event.metaKey) && !runButton.disabled) {
+  if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
     event.preventDefault();
     run();
   }
 });
+cancelButton.addEventListener('click', cancel);
+
+function looksLikeUtf8(bytes) {
+  if (!bytes.some((byte) => byte >= 0x80)) return false;
+  try {
+    new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
 
 fileInput.addEventListener('change', async () => {
   const file = fileInput.files[0];
@@ -191,14 +546,84 @@ fileInput.addEventListener('change', async () => {
   chosenFile = { name: file.name, bytes };
   reportName = `${file.name.replace(/\.[^.]*$/, '')}.report`;
   sourceArea.value = decodeLatin2(bytes);
+  numberLines();
+  $('convert').hidden = !looksLikeUtf8(bytes);
   sourceNote.textContent = `Running on the ${bytes.length.toLocaleString('en')} bytes of ${file.name}, ` +
     'as they are; editing the text runs on the text instead.';
+  undoText = null;
+  showOffers();
+  markStale();
+  save();
+});
+$('convert-yes').addEventListener('click', () => {
+  const text = new TextDecoder('utf-8').decode(chosenFile.bytes);
+  const { bytes, refused } = encodeLatin2(text);
+  if (refused) {
+    showProblem(`The file cannot be converted: the character \u201C${refused.character}\u201D (${refused.codePoint}), ` +
+                `line ${refused.line}, column ${refused.column}, is not in ISO 8859-2. Its bytes are taken as they are.`);
+    $('convert').hidden = true;
+    return;
+  }
+  chosenFile.bytes = bytes;
+  sourceArea.value = text;
+  numberLines();
+  $('convert').hidden = true;
+  sourceNote.textContent = `Running on ${chosenFile.name}, converted from UTF-8 to ISO 8859-2 ` +
+    `(${bytes.length.toLocaleString('en')} bytes); editing the text runs on the text instead.`;
+  markStale();
+  save();
+});
+$('convert-no').addEventListener('click', () => {
+  $('convert').hidden = true;
 });
 sourceArea.addEventListener('input', () => {
-  if (chosenFile === null) return;
-  chosenFile = null;
-  fileInput.value = '';
-  reportName = 'report.txt';
-  sourceNote.textContent = '';
+  if (!rewriting) undoText = null;
+  sourceChanged();
+  showOffers();
+});
+$('options').addEventListener('change', () => {
+  markStale();
+  save();
+});
+$('example').addEventListener('change', (event) => {
+  const example = EXAMPLES.find((e) => e.name === event.target.value);
+  if (!example) return;
+  sourceArea.value = example.text;
+  sourceChanged();
+  undoText = null;
+  showOffers();
+});
+$('link').addEventListener('click', () => {
+  const fields = new URLSearchParams({ source: sourceArea.value, options: checkedFlags().join(',') });
+  history.replaceState(null, '', `#${fields.toString()}`);
+  const note = $('link-note');
+  note.textContent = 'The address now holds this exercise: copy it from the address bar, or bookmark it.';
+  if (navigator.clipboard) {
+    navigator.clipboard.writeText(location.href).then(() => {
+      note.textContent = 'Link copied; the address holds this exercise too.';
+    }, () => {});
+  }
+});
+window.addEventListener('hashchange', () => {
+  const state = fromFragment();
+  if (state !== null) {
+    restore(state);
+    sourceChanged();
+    showOffers();
+  }
 });
 $('download').addEventListener('click', () => download(reportBytes, reportName));
+
+(() => {
+  let state = fromFragment();
+  if (state === null) {
+    try {
+      state = JSON.parse(localStorage.getItem(STORAGE_KEY) || 'null');
+    } catch (error) {
+      state = null;
+    }
+  }
+  if (state !== null) restore(state);
+  numberLines();
+  showOffers();
+})();

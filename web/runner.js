@@ -1,13 +1,15 @@
-// One run as the page shows it: the engine's report and, for each option
-// asked for, the block that option prints. The worker and the Node.js tests
-// both use it, so the tests check what the page is given. A run costs one run
-// of the tool per option asked for (one when none is), and memory for the
-// source, the report and the blocks.
+// One run as the page shows it, in steps: the report with the warnings
+// first, then each option's block from a run of its own. The worker and the
+// Node.js tests both use it, so the tests check what the page is given. Each
+// step costs one run of the tool, and memory for the source, the report and
+// what it prints.
 'use strict';
 
 const SOURCE_PATH = '/source';
 const REPORT_PATH = '/report';
 const PRINTED_PATH = '/printed';
+// The page always shows the warnings; they come with the report's run.
+const WARNINGS_FLAG = '--warnings';
 
 function runOnce(engine, args) {
   const status = engine.ccall('fdkeeperRun', 'number', ['string', 'string'],
@@ -15,24 +17,36 @@ function runOnce(engine, args) {
   return { status, printed: engine.FS.readFile(PRINTED_PATH) };
 }
 
-// Runs the engine on the source bytes with each flag alone, so that each
-// block is known to be that option's and nothing else's: the report is the
-// same for every option, and the tool prints each block whole.
-// Returns { status, report, blocks: [{ flag, bytes }] }, or { status, message }
-// (the bytes the tool printed) when a run fails.
-function runEngine(engine, source, flags) {
+// Writes the source and runs the tool with --warnings alone: returns
+// { status: 0, report, warnings }, or { status, message } (the bytes the tool
+// printed) when the run fails.
+function runReport(engine, source) {
   engine.FS.writeFile(SOURCE_PATH, source);
-  const runs = flags.length === 0 ? [null] : flags;
-  const blocks = [];
-  let report = null;
-  for (const flag of runs) {
-    const args = flag === null ? [] : [flag];
-    const { status, printed } = runOnce(engine, [...args, SOURCE_PATH, REPORT_PATH]);
-    if (status !== 0) return { status, message: printed };
-    if (report === null) report = engine.FS.readFile(REPORT_PATH);
-    if (flag !== null) blocks.push({ flag, bytes: printed });
-  }
-  return { status: 0, report, blocks };
+  const { status, printed } = runOnce(engine, [WARNINGS_FLAG, SOURCE_PATH, REPORT_PATH]);
+  if (status !== 0) return { status, message: printed };
+  return { status, report: engine.FS.readFile(REPORT_PATH), warnings: printed };
 }
 
-if (typeof module === 'object') module.exports = { runEngine };
+// Runs the tool on the source of the last runReport with one flag alone, so
+// that the block is known to be that option's and nothing else's; returns
+// { status, bytes }.
+function runBlock(engine, flag) {
+  const { status, printed } = runOnce(engine, [flag, SOURCE_PATH, REPORT_PATH]);
+  return { status, bytes: printed };
+}
+
+// Both steps at once: { status, report, warnings, blocks: [{ flag, bytes }] },
+// or { status, message } when a run fails.
+function runEngine(engine, source, flags) {
+  const first = runReport(engine, source);
+  if (first.status !== 0) return first;
+  const blocks = [];
+  for (const flag of flags) {
+    const { status, bytes } = runBlock(engine, flag);
+    if (status !== 0) return { status, message: bytes };
+    blocks.push({ flag, bytes });
+  }
+  return { ...first, blocks };
+}
+
+if (typeof module === 'object') module.exports = { runEngine, runReport, runBlock, WARNINGS_FLAG };

@@ -1,6 +1,9 @@
 // The engine's own thread, so that a long run leaves the page responsive.
-// Loaded after the engine and runner.js; loads the WebAssembly once and
-// answers each request { id, source, flags } with runEngine's result.
+// Loaded after the engine and runner.js; loads the WebAssembly once. For a
+// request { id, source, flags } it posts, as each is ready, { id, report }
+// (runReport's result), one { id, block: { flag, bytes } } per flag, then
+// { id, done: true }; or { id, error }. The page ends a run by ending the
+// worker and starting a fresh one.
 'use strict';
 
 let engineReady = null;
@@ -9,10 +12,17 @@ onmessage = async (event) => {
   const { id, source, flags } = event.data;
   try {
     if (engineReady === null) engineReady = createFdkeeper();
-    const result = runEngine(await engineReady, source, flags);
-    const buffers = [result.report, result.message, ...(result.blocks || []).map((b) => b.bytes)]
-      .filter(Boolean).map((bytes) => bytes.buffer);
-    postMessage({ id, result }, buffers);
+    const engine = await engineReady;
+    const report = runReport(engine, source);
+    postMessage({ id, report }, [report.report, report.warnings, report.message]
+      .filter(Boolean).map((bytes) => bytes.buffer));
+    if (report.status === 0) {
+      for (const flag of flags) {
+        const { status, bytes } = runBlock(engine, flag);
+        postMessage({ id, block: { flag, status, bytes } }, [bytes.buffer]);
+      }
+    }
+    postMessage({ id, done: true });
   } catch (error) {
     // An engine that aborted is not used again: the next run loads afresh.
     engineReady = null;

@@ -10,7 +10,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const puppeteer = require('puppeteer-core');
 const { check, sameBytes, same } = require('./harness');
-const { runNative, generatedSource } = require('./native');
+const { runNative, generatedSource, warningSources } = require('./native');
 const { OPTIONS } = require('../options');
 
 const CHROMIUM = '/usr/bin/chromium';
@@ -66,7 +66,7 @@ async function openPage(browser, url, downloads) {
   const page = await browser.newPage();
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
-  await page.setViewport({ width: 1000, height: 900 });
+  await page.setViewport({ width: 1280, height: 900 });
   await page.goto(url);
   let runs = 0;
   const ui = {
@@ -87,11 +87,15 @@ async function openPage(browser, url, downloads) {
     async choose(bytes, name) {
       const file = path.join(downloads, '..', name);
       fs.writeFileSync(file, bytes);
+      // The note tells when the page has read the file: empty it first.
+      await page.$eval('#source-note', (e) => { e.textContent = ''; });
       await (await page.$('#file')).uploadFile(file);
       await page.waitForFunction(() => document.getElementById('source-note').textContent !== '');
     },
     // Runs by the keyboard or the button; waits for the result or the problem.
     async run(how) {
+      // The count of finished runs starts again with each load of the page.
+      runs = Number(await page.$eval('#output', (e) => e.dataset.runs || 0));
       if (how === 'keyboard') {
         await page.focus('#source');
         await page.keyboard.down('Control');
@@ -101,7 +105,7 @@ async function openPage(browser, url, downloads) {
         await page.click('#run');
       }
       await page.waitForFunction((n) => document.getElementById('output').dataset.runs === String(n) ||
-        !document.getElementById('problem').hidden, {}, runs + 1);
+        !document.getElementById('problem').hidden, { timeout: 120000 }, runs + 1);
       if (await ui.shown('#output')) runs++;
       return runs;
     },
@@ -183,7 +187,10 @@ async function originTests(binary, origin, url, work, shots, probe) {
       });
     }
 
-    if (origin === 'file') await longAndNarrowTests(binary, ui, flags, shots);
+    if (origin === 'file') {
+      await longAndNarrowTests(binary, ui, flags, shots);
+      await pageTests(binary, browser, ui, flags, shots);
+    }
 
     await check(`${origin}: no request leaves the page, and the page may make none`, async () => {
       const own = (u) => /^(data|blob):/.test(u) || u === url;
@@ -228,7 +235,207 @@ async function longAndNarrowTests(binary, ui, flags, shots) {
         .filter((e) => !(e.labels && e.labels.length) && !e.getAttribute('aria-label') && !e.textContent.trim())
         .map((e) => e.outerHTML));
       same(unlabelled.join(' '), '', 'controls without a label');
-      await ui.page.screenshot({ path: path.join(shots, 'web-phone.png'), fullPage: true });
+      await ui.page.setViewport({ width: 1280, height: 900 });
+    });
+}
+
+// Contrast ratio of two CSS rgb() colours, after WCAG 2.
+function contrast(a, b) {
+  const luminance = (css) => {
+    const [r, g, bl] = css.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((v) => {
+      const c = v / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+const pageLines = (ui, selector) => ui.page.$$eval(selector, (items) => items.map((e) => e.textContent));
+
+async function pageTests(binary, browser, ui, flags, shots) {
+  const { page } = ui;
+  await page.setViewport({ width: 1280, height: 900 });
+
+  await check('file: each warning of the list shows above the verdict, as on the command line', async () => {
+    await ui.setOptions([]);
+    for (const [i, { name, bytes, want }] of warningSources.entries()) {
+      await ui.choose(bytes, `warned-${i}.txt`);
+      await ui.run('button');
+      const native = latin2.decode(runNative(binary, bytes, ['--warnings']).printed).split('\n').filter(Boolean);
+      const shown = [...await pageLines(ui, '#warnings li'), await ui.text('#warnings-count')];
+      same(shown.join('\n'), native.join('\n'), name);
+      if (!shown.some((line) => line.includes(latin2.decode(Buffer.from(want, 'latin1'))))) throw new Error(`${name}: no ${want}`);
+    }
+    const above = await page.evaluate(() => Boolean(document.getElementById('warnings')
+      .compareDocumentPosition(document.getElementById('verdict')) & Node.DOCUMENT_POSITION_FOLLOWING));
+    same(above, true, 'warnings above the verdict');
+  });
+
+  await check('file: clicking a warning puts the caret at its line', async () => {
+    await ui.typeSource('A,B\nB,C\n\nA->B\nB-C\n');
+    await ui.run('button');
+    await page.click('#warnings li button');
+    const caret = await page.$eval('#source', (e) => [document.activeElement === e, e.selectionStart, e.selectionEnd]);
+    same(caret.join(' '), `true ${'A,B\nB,C\n\nA->B\n'.length} ${'A,B\nB,C\n\nA->B\n'.length}`, 'focus and caret');
+  });
+
+  await check('file: the notation button turns the textbook exercise into names, and the verdict follows', async () => {
+    await ui.typeSource('ABC\nCD\n\nAB->C\nC->D\n');
+    await ui.run('button');
+    const [button] = await page.$$('xpath/.//button[contains(., "Rewrite as A,B")]');
+    await button.click();
+    const rewritten = 'A,B,C\nC,D\n\nA,B->C\nC->D\n';
+    same(await page.$eval('#source', (e) => e.value), rewritten, 'rewritten source');
+    same(await page.$eval('#output', (e) => e.dataset.stale), 'true', 'old result marked stale');
+    await ui.run('button');
+    same(await ui.text('#verdict'), latin2.decode(runNative(binary, Buffer.from(rewritten), []).report).trim().split('\n').pop(),
+      'verdict');
+    same(await ui.text('#verdict-en'), 'Dependency-preserving', 'English verdict');
+    const [undo] = await page.$$('xpath/.//button[contains(., "Undo the rewrite")]');
+    await undo.click();
+    same(await page.$eval('#source', (e) => e.value), 'ABC\nCD\n\nAB->C\nC->D\n', 'undone');
+  });
+
+  await check('file: a pasted \u2192, \u27F6 or => is offered as ->', async () => {
+    await ui.typeSource('A,B\nB,C\n\nA\u2192B\nB\u27F6C\nA=>C\n');
+    const [button] = await page.$$('xpath/.//button[contains(., "Write them as ->")]');
+    await button.click();
+    same(await page.$eval('#source', (e) => e.value), 'A,B\nB,C\n\nA->B\nB->C\nA->C\n', 'source');
+  });
+
+  await check('file: a UTF-8 file is offered conversion to ISO 8859-2; declined, its bytes go as they are', async () => {
+    const utf8 = Buffer.from('V\u00E1ros,Zip\n\nZip->V\u00E1ros\n', 'utf8');
+    await ui.choose(utf8, 'utf8.txt');
+    same(await ui.shown('#convert'), true, 'offer shown');
+    await page.click('#convert-no');
+    await ui.run('button');
+    sameBytes(await ui.download('#download', 'utf8.report'), runNative(binary, utf8, []).report, 'declined');
+    await ui.choose(utf8, 'utf8-again.txt');
+    await page.click('#convert-yes');
+    await ui.run('button');
+    const latin = Buffer.from('V\xE1ros,Zip\n\nZip->V\xE1ros\n', 'latin1');
+    sameBytes(await ui.download('#download', 'utf8-again.report'), runNative(binary, latin, []).report, 'converted');
+    await ui.choose(Buffer.from('A,\u20AC\n\nA->\u20AC\n', 'utf8'), 'euro.txt');
+    await page.click('#convert-yes');
+    if (!(await ui.text('#problem')).includes('U+20AC')) throw new Error('no refusal');
+  });
+
+  await check('file: the tableau is a table, the initial one beside the chased one, the all-a row marked', async () => {
+    await page.select('#example', 'typical.txt');
+    await ui.setOptions(['--lossless']);
+    await ui.run('button');
+    same(await ui.text('#lossless-verdict'), 'Lossless join', 'verdict');
+    const tables = await page.$$eval('.block[data-flag="--lossless"] table', (ts) => ts.map((t) =>
+      [...t.rows].map((r) => [...r.cells].map((c) => c.textContent + (c.classList.contains('a') ? '*' : '')).join(' ')
+        + (r.classList.contains('all-a') ? ' <' : '')).join('\n')));
+    same(tables.join('\n--\n'),
+      'component A B C\n{A, B} a* a* b1\n{B, C} b2 a* a*\n--\ncomponent A B C\n{A, B} a* a* a* <\n{B, C} b2 a* a*',
+      'tables');
+    const native = runNative(binary, fs.readFileSync(path.join(__dirname, '..', '..', 'examples', 'typical.txt')), ['--lossless']);
+    same(await ui.text('.block[data-flag="--lossless"] pre'), latin2.decode(native.printed), 'text to copy');
+  });
+
+  await check('file: a verdict for each question at the top; both colours reach 4.5:1 in both schemes', async () => {
+    const measured = [];
+    for (const scheme of ['light', 'dark']) {
+      await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
+      for (const example of ['typical.txt', 'emp_proj_lossy.txt']) {
+        await page.select('#example', example);
+        await ui.run('button');
+        for (const selector of ['#verdict-en', '#verdict', '#lossless-verdict .verdict-main']) {
+          const [fg, bg] = await page.$eval(selector, (e) =>
+            [getComputedStyle(e).color, getComputedStyle(document.body).backgroundColor]);
+          const ratio = contrast(fg, bg);
+          measured.push(`${scheme} ${example} ${selector} ${ratio.toFixed(2)}`);
+          if (ratio < 4.5) throw new Error(`${scheme} ${example} ${selector}: ${fg} on ${bg} is ${ratio.toFixed(2)}:1`);
+        }
+      }
+    }
+    await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+    same(await page.$eval('#verdict', (e) => e.lang), 'hu', 'lang of the Hungarian verdict');
+    same(await ui.text('#verdict-en'), 'Not dependency-preserving', 'English verdict');
+    same(await ui.text('#lossless-verdict'), 'Lossy join', 'lossless verdict');
+  });
+
+  await check('file: the format is linked to the text box, the output regions are named, progress is announced',
+    async () => {
+      const found = await page.evaluate(() => {
+        const area = document.getElementById('source');
+        const described = document.getElementById(area.getAttribute('aria-describedby'));
+        const regions = [...document.querySelectorAll('#output section')].map((s) =>
+          s.getAttribute('aria-label') || (document.getElementById(s.getAttribute('aria-labelledby')) || {}).textContent || '');
+        return { described: described ? described.textContent : '', unnamed: regions.filter((r) => !r).length,
+          live: document.getElementById('status').getAttribute('aria-live') };
+      });
+      if (!found.described.includes('empty line')) throw new Error(`described by ${found.described}`);
+      same(found.unnamed, 0, 'unnamed regions');
+      same(found.live, 'polite', 'aria-live of the progress');
+    });
+
+  await check('file: results are marked out of date on an edit; the source and options survive a reload', async () => {
+    await ui.typeSource('A,B\n\nA->B\n');
+    await ui.setOptions(['--explain']);
+    await ui.run('button');
+    same(await page.$eval('#output', (e) => e.dataset.stale), 'false', 'fresh');
+    await page.focus('#source');
+    await page.keyboard.type('B->A\n');
+    same(await page.$eval('#output', (e) => e.dataset.stale), 'true', 'after an edit');
+    await page.reload();
+    same(await page.$eval('#source', (e) => e.value), 'A,B\n\nA->B\nB->A\n', 'source after a reload');
+    same(await page.$eval('input[value="--explain"]', (e) => e.checked), true, 'option after a reload');
+  });
+
+  await check('file: the link to this exercise opens the same source and options in a fresh page', async () => {
+    await ui.typeSource('Zip,City\n\nCity->Zip\n');
+    await ui.setOptions(['--repair']);
+    await page.click('#link');
+    const url = await page.evaluate(() => location.href);
+    if (!url.includes('#')) throw new Error(`no fragment in ${url}`);
+    await ui.typeSource('something else\n');  // the storage now holds other text
+    const other = await browser.newPage();
+    await other.goto(url);
+    same(await other.$eval('#source', (e) => e.value), 'Zip,City\n\nCity->Zip\n', 'source');
+    same(await other.$eval('input[value="--repair"]', (e) => e.checked), true, '--repair');
+    same(await other.$eval('input[value="--explain"]', (e) => e.checked), false, '--explain');
+    await other.close();
+  });
+
+  await check('file: 10,000 dependencies with every option: the verdict shows while blocks run; Cancel starts afresh',
+    async () => {
+      await ui.choose(generatedSource(10000), 'generated.txt');
+      await ui.setOptions(flags);
+      const before = Number(await page.$eval('#output', (e) => e.dataset.verdicts || 0));
+      await page.click('#run');
+      await page.waitForFunction((n) => Number(document.getElementById('output').dataset.verdicts) === n, {}, before + 1);
+      same(await ui.text('#verdict'), notPreserving, 'verdict');
+      const running = await page.$$eval('.block.running', (b) => b.length);
+      if (running === 0) throw new Error('every block was done with the verdict');
+      if (!(await ui.text('#status')).includes('still running')) throw new Error(await ui.text('#status'));
+      same(await ui.shown('#cancel'), true, 'Cancel shown');
+      await page.click('#cancel');
+      if (!(await ui.text('#status')).startsWith('Cancelled after')) throw new Error(await ui.text('#status'));
+      same(await page.$eval('#output', (e) => e.dataset.running), 'false', 'running after Cancel');
+      await page.select('#example', 'typical.txt');
+      await ui.run('button');
+      same(await ui.text('#verdict-en'), 'Dependency-preserving', 'the fresh worker runs');
+    });
+
+  await check('file: at 390 px, teach.txt with --explain shows missing {Instructor} with no sideways scrolling',
+    async () => {
+      await page.setViewport({ width: 390, height: 844 });
+      await page.select('#example', 'teach.txt');
+      await ui.setOptions(['--explain']);
+      await ui.run('button');
+      const explained = await ui.text('.block[data-flag="--explain"] pre');
+      if (!explained.includes('missing {Instructor}')) throw new Error(explained);
+      const overflow = await page.evaluate(() => [document.documentElement.scrollWidth - document.documentElement.clientWidth,
+        ...[...document.querySelectorAll('#output pre')].map((p) => p.scrollWidth - p.clientWidth)]);
+      same(overflow.filter((n) => n > 0).length, 0, `overflow in pixels ${overflow.join(' ')}`);
+      same(await page.$eval('#source', (e) => getComputedStyle(e).whiteSpace), 'pre', 'text box wrapping');
+      await page.screenshot({ path: path.join(shots, 'web-phone.png'), fullPage: true });
+      await page.setViewport({ width: 1280, height: 900 });
     });
 }
 

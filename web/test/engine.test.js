@@ -5,9 +5,9 @@
 const fs = require('fs');
 const path = require('path');
 const { check, sameBytes, same } = require('./harness');
-const { runNative, generatedSource } = require('./native');
+const { runNative, generatedSource, warningSources } = require('./native');
 const { OPTIONS } = require('../options');
-const { runEngine } = require('../runner');
+const { runEngine, WARNINGS_FLAG } = require('../runner');
 
 const examples = path.join(__dirname, '..', '..', 'examples');
 
@@ -30,6 +30,7 @@ async function engineTests(binary, enginePath) {
       [`examples/${name}`, fs.readFileSync(path.join(examples, name))]),
     ...edgeSources.map(([name, text]) => [name, Buffer.from(text, 'latin1')]),
     ['a generated source of 10,000 dependencies', generatedSource(10000)],
+    ...warningSources.map((w) => [`warnings: ${w.name}`, w.bytes]),
   ];
   for (const [name, source] of sources) {
     await check(`engine: ${name}: report and blocks as the native binary's`, () => {
@@ -38,6 +39,9 @@ async function engineTests(binary, enginePath) {
       const plain = runNative(binary, source, []);
       sameBytes(page.report, plain.report, 'report');
       same(page.blocks.map((b) => b.flag).join(' '), flags.join(' '), 'blocks');
+      const warned = runNative(binary, source, [WARNINGS_FLAG]);
+      sameBytes(page.warnings, warned.printed, 'warnings');
+      sameBytes(page.report, warned.report, 'report with --warnings');
       for (const { flag, bytes } of page.blocks) {
         const alone = runNative(binary, source, [flag]);
         sameBytes(bytes, alone.printed, `${flag} block`);
@@ -45,11 +49,18 @@ async function engineTests(binary, enginePath) {
       }
       // All options in one run print their blocks in the same order, an
       // empty line between them: the blocks shown one by one are the whole.
-      const together = runNative(binary, source, flags);
-      const joined = page.blocks.flatMap((b, i) => (i ? [Buffer.from('\n'), b.bytes] : [b.bytes]));
+      const together = runNative(binary, source, [WARNINGS_FLAG, ...flags]);
+      const joined = [page.warnings, ...page.blocks.map((b) => b.bytes)]
+        .flatMap((bytes, i) => (i ? [Buffer.from('\n'), bytes] : [bytes]));
       sameBytes(Buffer.concat(joined), together.printed, 'all blocks together');
     });
   }
+  await check('engine: each warning of the list appears for its case', () => {
+    for (const { name, bytes, want } of warningSources) {
+      const printed = Buffer.from(runNative(binary, bytes, [WARNINGS_FLAG]).printed).toString('latin1');
+      if (!printed.includes(want)) throw new Error(`${name}: ${JSON.stringify(printed)} lacks ${JSON.stringify(want)}`);
+    }
+  });
   await check('engine: a plain run gives the report and no block', () => {
     const source = fs.readFileSync(path.join(examples, 'typical.txt'));
     const page = runEngine(engine, source, []);

@@ -47,4 +47,27 @@ function generatedSource(n) {
   return Buffer.from(lines.join('\n') + '\n', 'latin1');
 }
 
-module.exports = { runNative, generatedSource };
+// A source for each thing --warnings names, with a piece of the line it must
+// print; the command line, the engine and the page are held to them.
+const warningSources = [
+  ['an empty box', '', 'source: empty'],
+  ['a line of spaces between the sections', 'A,B\n   \nA->B\n', 'line 2: a line of spaces'],
+  ['a missing empty line', 'A,B\nB,C\nA->B\nB->C\n', 'line 3: "->" in 2 component lines'],
+  ['a leading empty line', '\nA,B\n\nA->B\n', 'line 1: empty'],
+  ['B-C for B->C', 'A,B\nB,C\n\nA->B\nB-C\n', 'line 5: no "->"'],
+  ['two arrows', 'A,B\n\nA->B->C\n', 'line 3: more than one "->"'],
+  ['a second empty line', 'A,B\nB,C\n\nA->B\n\nB->C\n', 'line 6: 1 line after the empty line'],
+  ['a cut line', `A,${'x'.repeat(32000)}\n\nA->B\n`, 'line 1: longer than 31999 bytes'],
+  ['a NUL byte', 'A,B\0C\n\nA->B\n', 'line 1: a NUL byte'],
+  ['no dependencies', 'A,B\n', 'source: no dependencies'],
+  ['no components', ' \n\nA->B\n', 'source: no components'],
+  ['zip and Zip', 'Street,zip\nZip,City\n\nStreet->Zip\n', 'line 2: {Zip} differs from {zip} (line 1) only in letter case'],
+  ['a no-break space', 'Zip\xA0,City\nZip,Street\n\nStreet->Zip\n', 'only in a no-break space at its end'],
+  ['a trailing tab', 'A\t,B\n\nB->A\t\n', 'line 1: {A\t} has a tab at its end'],
+  ['a name in no component', 'A,B\n\nA->C\n', 'line 3: {C} is in no component'],
+  ['UTF-8 bytes', 'Ir\xC3\xA1ny\xC3\xADt\xC3\xB3sz\xC3\xA1m,V\xC3\xA1ros\n\nV\xC3\xA1ros->Ir\xC3\xA1ny\xC3\xADt\xC3\xB3sz\xC3\xA1m\n',
+    'look like UTF-8 text'],
+  ['single-letter notation', 'ABC,CD\n\nAB->C\nC->D\n', 'source: every name is capital letters'],
+].map(([name, text, want]) => ({ name, bytes: Buffer.from(text, 'latin1'), want }));
+
+module.exports = { runNative, generatedSource, warningSources };
