@@ -5,6 +5,7 @@
 #include "cli/explain.h"
 #include "cli/lossless_block.h"
 #include "cli/messages.h"
+#include "cli/normal_forms_block.h"
 #include "cli/repair_block.h"
 
 namespace fdkeeper {
@@ -26,6 +27,9 @@ const std::vector<Option>& options() {
        fromSets<writeExplainBlock>},
       {"--lossless", "whether the join is lossless, and the chased tableau",
        fromSets<writeLosslessBlock>},
+      {"--normal-forms",
+       "the keys and normal form of each component and of the schema",
+       fromSets<writeNormalFormsBlock>},
       {"--repair", "the components to add to preserve and join losslessly",
        fromSets<writeRepairBlock>},
   };

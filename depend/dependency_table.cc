@@ -4,6 +4,28 @@
 
 namespace fdkeeper {
 
+namespace {
+
+// Lists, per attribute, the dependencies whose left side holds it.
+void indexUsers(DependencyTable& table, std::size_t attributes) {
+  const int d = static_cast<int>(table.leftBegin.size()) - 1;
+  // Counting sort of the (attribute, dependency) pairs by attribute.
+  table.userBegin.assign(attributes + 1, 0);
+  for (int a : table.lefts) ++table.userBegin[a + 1];
+  for (std::size_t a = 0; a < attributes; ++a) {
+    table.userBegin[a + 1] += table.userBegin[a];
+  }
+  table.users.resize(table.lefts.size());
+  std::vector<int> next(table.userBegin.begin(), table.userBegin.end() - 1);
+  for (int dep = 0; dep < d; ++dep) {
+    for (int i = table.leftBegin[dep]; i < table.leftBegin[dep + 1]; ++i) {
+      table.users[next[table.lefts[i]]++] = dep;
+    }
+  }
+}
+
+}  // namespace
+
 DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies) {
   DependencyTable table;
@@ -20,21 +42,24 @@ DependencyTable tabulate(const AttributeIndex& index,
   }
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
   table.rightBegin.push_back(static_cast<int>(table.rights.size()));
+  indexUsers(table, index.names.size());
+  return table;
+}
 
-  // Counting sort of the (attribute, dependency) pairs by attribute.
-  const std::size_t attributes = index.names.size();
-  table.userBegin.assign(attributes + 1, 0);
-  for (int a : table.lefts) ++table.userBegin[a + 1];
-  for (std::size_t a = 0; a < attributes; ++a) {
-    table.userBegin[a + 1] += table.userBegin[a];
+DependencyTable tabulate(std::size_t attributes,
+                         const std::vector<std::vector<int>>& lefts,
+                         const std::vector<std::vector<int>>& rights) {
+  DependencyTable table;
+  for (std::size_t d = 0; d < lefts.size(); ++d) {
+    table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+    table.rightBegin.push_back(static_cast<int>(table.rights.size()));
+    table.lefts.insert(table.lefts.end(), lefts[d].begin(), lefts[d].end());
+    table.rights.insert(table.rights.end(), rights[d].begin(), rights[d].end());
+    if (lefts[d].empty()) table.unconditional.push_back(static_cast<int>(d));
   }
-  table.users.resize(table.lefts.size());
-  std::vector<int> next(table.userBegin.begin(), table.userBegin.end() - 1);
-  for (int dep = 0; dep < d; ++dep) {
-    for (int i = table.leftBegin[dep]; i < table.leftBegin[dep + 1]; ++i) {
-      table.users[next[table.lefts[i]]++] = dep;
-    }
-  }
+  table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+  table.rightBegin.push_back(static_cast<int>(table.rights.size()));
+  indexUsers(table, attributes);
   return table;
 }
 

@@ -25,6 +25,13 @@ struct DependencyTable {
 DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies);
 
+// Returns the table of dependencies already in numbers below attributes:
+// dependency d has the left side lefts[d] and the right side rights[d], each
+// ascending.
+DependencyTable tabulate(std::size_t attributes,
+                         const std::vector<std::vector<int>>& lefts,
+                         const std::vector<std::vector<int>>& rights);
+
 // Working memory of closures over one table, kept between calls so that a
 // closure costs only what it touches. An entry of a stamped array counts
 // only when its stamp equals the epoch of the latest closure.

@@ -52,6 +52,16 @@ TEST(Repair, Cases) {
        {{"A"}, {"C", "D"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"D"}}},
        "add {A, B}\nadd {B, C}\n2 components added\n"},
+      // The schema is every name of the source, so a name that only a
+      // trivial dependency mentions still needs a component.
+      {"a name of a trivial dependency only",
+       {{"A", "B"}},
+       {{{"E"}, {"E"}}},
+       "add {A, B, E}\n1 components added\n"},
+      {"a name on a redundant left side only",
+       {{"A", "B"}},
+       {{{"A"}, {"B"}}, {{"A", "E"}, {"B"}}},
+       "add {A, E}\n1 components added\n"},
       {"no dependency: the whole schema is the key",
        {{"A"}, {""}},
        {},

@@ -1,0 +1,589 @@
+#include "depend/normal_forms.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include "depend/attribute_index.h"
+#include "depend/bits.h"
+#include "depend/cover.h"
+#include "depend/dependency_table.h"
+
+namespace fdkeeper {
+
+namespace {
+
+// A dependency with one name on the right, in the numbers of one relation:
+// its names are 0 .. n - 1 in byte order, the names outside it above.
+struct Fd {
+  std::vector<int> left;  // ascending
+  int right;
+};
+
+bool operator<(const Fd& a, const Fd& b) {
+  if (a.left.size() != b.left.size()) return a.left.size() < b.left.size();
+  if (a.left != b.left) return a.left < b.left;
+  return a.right < b.right;
+}
+
+bool operator==(const Fd& a, const Fd& b) {
+  return a.right == b.right && a.left == b.left;
+}
+
+// The source's dependencies over the numbers of every name, shared by the
+// relations of one run.
+struct Source {
+  AttributeIndex index;
+  DependencyTable table;
+  ClosureScratch scratch;
+  std::vector<int> localOf;  // per name: its number in the relation, or -1
+};
+
+// Sorts the dependencies, drops repeats and each whose left side holds that
+// of another with the same right side, which implies it.
+void prune(std::vector<Fd>& fds) {
+  std::sort(fds.begin(), fds.end(), [](const Fd& a, const Fd& b) {
+    if (a.right != b.right) return a.right < b.right;
+    return a < b;
+  });
+  fds.erase(std::unique(fds.begin(), fds.end()), fds.end());
+  std::vector<Fd> kept;
+  std::size_t groupBegin = 0;
+  for (Fd& fd : fds) {
+    if (!kept.empty() && kept.back().right != fd.right) {
+      groupBegin = kept.size();
+    }
+    bool implied = false;
+    for (std::size_t i = groupBegin; i < kept.size() && !implied; ++i) {
+      implied = std::includes(fd.left.begin(), fd.left.end(),
+                              kept[i].left.begin(), kept[i].left.end());
+    }
+    if (!implied) kept.push_back(std::move(fd));
+  }
+  fds = std::move(kept);
+}
+
+// Projects the source's dependencies onto the relation (numbers, ascending)
+// into cover, in the relation's numbers; returns false when the projection
+// grows past kCoverBudget. Only the dependencies whose left side lies
+// within the closure of the relation can apply to a part of it. Eliminating
+// a name c outside the relation replaces the dependencies that mention it
+// by each X -> A where P -> c and Q -> A were there with c in Q and X the
+// names of P and Q but c (Gottlob's resolution): what follows among the
+// other names stays the same. Names go in order of fewest such pairs.
+bool project(Source& s, const std::vector<int>& relation,
+             std::vector<Fd>& cover) {
+  computeClosure(s.table, s.scratch, relation, nullptr);
+  const std::vector<int> reach = s.scratch.reached;
+  const int n = static_cast<int>(relation.size());
+  for (int i = 0; i < n; ++i) s.localOf[relation[i]] = i;
+  int m = n;
+  for (int a : reach) {
+    if (s.localOf[a] < 0) s.localOf[a] = m++;
+  }
+  std::vector<Fd> fds;
+  const DependencyTable& t = s.table;
+  const auto take = [&](int d) {
+    Fd fd;
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      fd.left.push_back(s.localOf[t.lefts[i]]);
+    }
+    std::sort(fd.left.begin(), fd.left.end());
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      fd.right = s.localOf[t.rights[i]];
+      if (!std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
+        fds.push_back(fd);
+      }
+    }
+  };
+  for (int d : t.unconditional) take(d);
+  // A dependency applied by the closure has counted its whole left side;
+  // it is taken at its first left-side name.
+  for (int a : reach) {
+    for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
+      const int d = t.users[i];
+      const ClosureScratch::Count& count = s.scratch.counts[d];
+      if (t.lefts[t.leftBegin[d]] == a && count.stamp == s.scratch.epoch &&
+          count.missing == 0) {
+        take(d);
+      }
+    }
+  }
+  for (int a : reach) s.localOf[a] = -1;
+  prune(fds);
+
+  std::vector<std::pair<std::uint64_t, int>> order;
+  {
+    std::vector<std::uint64_t> made(m, 0), used(m, 0);
+    for (const Fd& fd : fds) {
+      ++made[fd.right];
+      for (int a : fd.left) ++used[a];
+    }
+    for (int c = n; c < m; ++c) order.emplace_back(made[c] * used[c], c);
+    std::sort(order.begin(), order.end());
+  }
+  for (const auto& [pairs, c] : order) {
+    std::vector<Fd> makers, users, next;
+    for (Fd& fd : fds) {
+      if (fd.right == c) {
+        makers.push_back(std::move(fd));
+      } else if (std::binary_search(fd.left.begin(), fd.left.end(), c)) {
+        users.push_back(std::move(fd));
+      } else {
+        next.push_back(std::move(fd));
+      }
+    }
+    if (next.size() + makers.size() * users.size() > 4 * kCoverBudget) {
+      return false;
+    }
+    for (const Fd& user : users) {
+      std::vector<int> rest;
+      for (int a : user.left) {
+        if (a != c) rest.push_back(a);
+      }
+      for (const Fd& maker : makers) {
+        Fd fd;
+        std::set_union(rest.begin(), rest.end(), maker.left.begin(),
+                       maker.left.end(), std::back_inserter(fd.left));
+        fd.right = user.right;
+        if (!std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
+          next.push_back(std::move(fd));
+        }
+      }
+    }
+    prune(next);
+    if (next.size() > kCoverBudget) return false;
+    fds = std::move(next);
+  }
+  cover = std::move(fds);
+  return true;
+}
+
+// Projects by definition: for every part X of the relation, of at most
+// kExactNames names, X -> A for each name A of the relation outside X in the
+// closure of X but in none of the closures of X without one name.
+std::vector<Fd> projectBySubsets(Source& s, const std::vector<int>& relation) {
+  const int n = static_cast<int>(relation.size());
+  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+  std::vector<std::uint32_t> closure(std::size_t{all} + 1, 0);
+  std::vector<int> start;
+  for (std::uint32_t x = 0; x <= all; ++x) {
+    start.clear();
+    for (int i = 0; i < n; ++i) {
+      if (x >> i & 1u) start.push_back(relation[i]);
+    }
+    computeClosure(s.table, s.scratch, start, &relation);
+    for (int i = 0; i < n; ++i) {
+      if (reached(s.scratch, relation[i])) closure[x] |= std::uint32_t{1} << i;
+    }
+  }
+  std::vector<Fd> fds;
+  for (std::uint32_t x = 0; x <= all; ++x) {
+    std::uint32_t minimal = closure[x] & ~x;
+    for (int i = 0; i < n; ++i) {
+      if (x >> i & 1u) minimal &= ~closure[x & ~(std::uint32_t{1} << i)];
+    }
+    for (int a = 0; a < n; ++a) {
+      if (!(minimal >> a & 1u)) continue;
+      Fd fd;
+      for (int i = 0; i < n; ++i) {
+        if (x >> i & 1u) fd.left.push_back(i);
+      }
+      fd.right = a;
+      fds.push_back(std::move(fd));
+    }
+  }
+  return fds;
+}
+
+// The keys and forms of a relation of n names from a cover of its own
+// dependencies, all in its numbers.
+struct Relation {
+  int n = 0;
+  std::vector<Fd> cover;  // in Fd order: short left sides first
+  DependencyTable table;
+  ClosureScratch scratch;
+  std::vector<char> derived;  // per name: on some right side
+  std::vector<char> onLeft;   // per name: on some left side
+  std::vector<std::vector<int>> makers;  // per name: the cover's makers
+  std::vector<int> core;  // the names on no right side: in every key
+};
+
+Relation relationOf(int n, std::vector<Fd> cover) {
+  Relation r;
+  r.n = n;
+  std::sort(cover.begin(), cover.end());
+  r.cover = std::move(cover);
+  std::vector<std::vector<int>> lefts, rights;
+  r.derived.assign(n, 0);
+  r.onLeft.assign(n, 0);
+  r.makers.resize(n);
+  for (std::size_t i = 0; i < r.cover.size(); ++i) {
+    const Fd& fd = r.cover[i];
+    lefts.push_back(fd.left);
+    rights.push_back({fd.right});
+    r.derived[fd.right] = 1;
+    r.makers[fd.right].push_back(static_cast<int>(i));
+    for (int a : fd.left) r.onLeft[a] = 1;
+  }
+  for (int a = 0; a < n; ++a) {
+    if (!r.derived[a]) r.core.push_back(a);
+  }
+  r.table = tabulate(static_cast<std::size_t>(n), lefts, rights);
+  return r;
+}
+
+// Returns true when the closure of x reaches every name; otherwise sets
+// missed to a name it misses. A core name outside x shows it at once.
+bool superkey(Relation& r, const std::vector<int>& x, int& missed) {
+  for (int a : r.core) {
+    if (!std::binary_search(x.begin(), x.end(), a)) {
+      missed = a;
+      return false;
+    }
+  }
+  computeClosure(r.table, r.scratch, x, nullptr);
+  for (int a = 0; a < r.n; ++a) {
+    if (!reached(r.scratch, a)) {
+      missed = a;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool determines(Relation& r, const std::vector<int>& x, int a) {
+  const std::vector<int> goal{a};
+  computeClosure(r.table, r.scratch, x, &goal);
+  return reached(r.scratch, a);
+}
+
+std::vector<int> membersOf(const std::vector<char>& in) {
+  std::vector<int> members;
+  for (std::size_t a = 0; a < in.size(); ++a) {
+    if (in[a]) members.push_back(static_cast<int>(a));
+  }
+  return members;
+}
+
+// Shrinks the superkey in to a key, name by name in ascending order. A name
+// on no right side stays; one that a dependency with its left side in what
+// is left makes goes without a closure.
+std::vector<int> minimize(Relation& r, std::vector<char> in) {
+  for (int a = 0; a < r.n; ++a) {
+    if (!in[a] || !r.derived[a]) continue;
+    in[a] = 0;
+    bool follows = false;
+    for (int i : r.makers[a]) {
+      const std::vector<int>& left = r.cover[i].left;
+      if (std::all_of(left.begin(), left.end(),
+                      [&](int b) { return in[b] != 0; })) {
+        follows = true;
+        break;
+      }
+    }
+    if (!follows) follows = determines(r, membersOf(in), a);
+    if (!follows) in[a] = 1;
+  }
+  return membersOf(in);
+}
+
+bool within(const Bits& a, const Bits& b) {
+  for (std::size_t w = 0; w < a.size(); ++w) {
+    if (a[w] & ~b[w]) return false;
+  }
+  return true;
+}
+
+// Lucchesi and Osborn: from one key, each dependency X -> A of a cover and
+// each key K holding A give the superkey X + (K - A); every key is reached
+// from the first through those that hold no key found so far. Stops past
+// kKeyBudget keys and returns false then.
+bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
+  const std::size_t words = wordsFor(static_cast<std::size_t>(r.n));
+  std::vector<Bits> bits;
+  const auto add = [&](std::vector<int> key) {
+    Bits b(words, 0);
+    for (int a : key) setBit(b, a);
+    bits.push_back(std::move(b));
+    keys.push_back(std::move(key));
+  };
+  add(minimize(r, std::vector<char>(r.n, 1)));
+  std::vector<char> in(r.n, 0);
+  Bits candidate(words, 0);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::vector<int> key = keys[k];
+    for (int a : key) {
+      for (int i : r.makers[a]) {
+        std::fill(in.begin(), in.end(), 0);
+        for (int b : key) in[b] = 1;
+        in[a] = 0;
+        for (int b : r.cover[i].left) in[b] = 1;
+        std::fill(candidate.begin(), candidate.end(), 0);
+        for (int b = 0; b < r.n; ++b) {
+          if (in[b]) setBit(candidate, b);
+        }
+        if (std::any_of(bits.begin(), bits.end(), [&](const Bits& known) {
+              return within(known, candidate);
+            })) {
+          continue;
+        }
+        if (keys.size() == kKeyBudget) return false;
+        add(minimize(r, in));
+      }
+    }
+  }
+  return true;
+}
+
+// Decides the forms of the relation from its cover; names gives each
+// number's name.
+RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
+  RelationForm form;
+  form.relation.insert(names.begin(), names.end());
+  const auto setOf = [&](const std::vector<int>& numbers) {
+    AttributeSet set;
+    for (int a : numbers) set.insert(names[a]);
+    return set;
+  };
+  std::vector<std::vector<int>> keys;
+  const bool complete = enumerateKeys(r, keys);
+  form.keysCut = !complete;
+  for (const auto& key : keys) form.keys.push_back(setOf(key));
+  std::sort(form.keys.begin(), form.keys.end());
+
+  // A name is prime once a key holds it; it is in no key when the keys are
+  // all known, or when it is made and used by no dependency: a key holding
+  // it would stay a superkey without it.
+  std::vector<char> prime(r.n, 0);
+  for (const auto& key : keys) {
+    for (int a : key) prime[a] = 1;
+  }
+  std::vector<char> nonprime(r.n, 0);
+  for (int a = 0; a < r.n; ++a) {
+    nonprime[a] = !prime[a] && (complete || (r.derived[a] && !r.onLeft[a]));
+  }
+
+  const auto witness = [&](NormalForm violated, const std::vector<int>& left,
+                           int right, int missed, const AttributeSet& key) {
+    form.hasWitness = true;
+    form.witness.violated = violated;
+    form.witness.left = setOf(left);
+    form.witness.right = names[right];
+    form.witness.missed = missed >= 0 ? names[missed] : Attribute();
+    form.witness.key = key;
+  };
+
+  // Any cover shows BCNF and 3NF: a violation implies one among its
+  // dependencies with a left side that is no superkey.
+  int bcnf = -1, bcnfMissed = -1;
+  int third = -1, thirdMissed = -1;
+  bool thirdOpen = false;
+  const std::vector<int>* last = nullptr;
+  bool lastSuper = true;
+  int lastMissed = -1;
+  for (std::size_t i = 0; i < r.cover.size() && third < 0; ++i) {
+    const Fd& fd = r.cover[i];
+    if (last == nullptr || *last != fd.left) {
+      lastSuper = superkey(r, fd.left, lastMissed);
+      last = &fd.left;
+    }
+    if (lastSuper) continue;
+    if (bcnf < 0) {
+      bcnf = static_cast<int>(i);
+      bcnfMissed = lastMissed;
+    }
+    if (nonprime[fd.right]) {
+      third = static_cast<int>(i);
+      thirdMissed = lastMissed;
+    } else if (!prime[fd.right]) {
+      thirdOpen = true;
+    }
+  }
+  if (bcnf < 0) {
+    form.least = form.most = NormalForm::kBCNF;
+    return form;
+  }
+  if (third < 0 && !thirdOpen) {
+    form.least = form.most = NormalForm::k3NF;
+    const Fd& fd = r.cover[static_cast<std::size_t>(bcnf)];
+    witness(NormalForm::kBCNF, fd.left, fd.right, bcnfMissed, {});
+    return form;
+  }
+
+  // 2NF fails exactly when a key without one name determines a name in no
+  // key; the part is then shrunk while it still does.
+  for (const auto& key : keys) {
+    for (std::size_t drop = 0; drop < key.size(); ++drop) {
+      std::vector<int> part = key;
+      part.erase(part.begin() + static_cast<std::ptrdiff_t>(drop));
+      computeClosure(r.table, r.scratch, part, nullptr);
+      int right = -1;
+      for (int a : r.scratch.reached) {
+        if (nonprime[a] && (right < 0 || a < right)) right = a;
+      }
+      if (right < 0) continue;
+      for (std::size_t i = 0; i < part.size();) {
+        std::vector<int> fewer = part;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+        if (determines(r, fewer, right)) {
+          part = std::move(fewer);
+        } else {
+          ++i;
+        }
+      }
+      form.least = form.most = NormalForm::k1NF;
+      witness(NormalForm::k2NF, part, right, -1, setOf(key));
+      return form;
+    }
+  }
+  if (third >= 0) {
+    const Fd& fd = r.cover[static_cast<std::size_t>(third)];
+    witness(NormalForm::k3NF, fd.left, fd.right, thirdMissed, {});
+    form.most = NormalForm::k2NF;
+    form.least = complete ? NormalForm::k2NF : NormalForm::k1NF;
+  } else {
+    const Fd& fd = r.cover[static_cast<std::size_t>(bcnf)];
+    witness(NormalForm::kBCNF, fd.left, fd.right, bcnfMissed, {});
+    form.most = NormalForm::k3NF;
+    form.least = NormalForm::k1NF;
+  }
+  if (form.least != form.most) form.limit = Limit::kKeys;
+  return form;
+}
+
+// What the source's dependencies show of a relation whose projection is
+// past the budget: one key, a dependency of the cover inside the relation
+// whose left side is no superkey, and, where the pairs are few enough, the
+// pair test: BCNF holds when no name A has A in the closure of the relation
+// without A and some other name B; such a closure that misses B shows a
+// violation.
+RelationForm undecided(Source& s, const std::vector<int>& relation) {
+  RelationForm form;
+  form.limit = Limit::kNames;
+  const int n = static_cast<int>(relation.size());
+  for (int a : relation) form.relation.insert(s.index.names[a]);
+  std::vector<int> local(s.index.names.size(), -1);
+  for (int i = 0; i < n; ++i) local[relation[i]] = i;
+  std::vector<char> in(n, 1);
+  for (int i = 0; i < n; ++i) {
+    in[i] = 0;
+    std::vector<int> rest;
+    for (int j = 0; j < n; ++j) {
+      if (in[j]) rest.push_back(relation[j]);
+    }
+    const std::vector<int> goal{relation[i]};
+    computeClosure(s.table, s.scratch, rest, &goal);
+    if (!reached(s.scratch, relation[i])) in[i] = 1;
+  }
+  AttributeSet key;
+  for (int i = 0; i < n; ++i) {
+    if (in[i]) key.insert(s.index.names[relation[i]]);
+  }
+  form.keys.push_back(key);
+  form.keysCut = true;
+  form.keysSearched = false;
+
+  // Returns a name of the relation that the closure of x misses, or -1.
+  const auto misses = [&](const std::vector<int>& x) {
+    computeClosure(s.table, s.scratch, x, &relation);
+    for (int a : relation) {
+      if (!reached(s.scratch, a)) return a;
+    }
+    return -1;
+  };
+  const auto found = [&](std::vector<int> left, int right, int missed) {
+    form.hasWitness = true;
+    form.witness.violated = NormalForm::kBCNF;
+    form.witness.left = namesOf(s.index, left);
+    form.witness.right = s.index.names[right];
+    form.witness.missed = s.index.names[missed];
+    form.most = NormalForm::k3NF;
+    return form;
+  };
+  const DependencyTable& t = s.table;
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    std::vector<int> left(t.lefts.begin() + t.leftBegin[d],
+                          t.lefts.begin() + t.leftBegin[d + 1]);
+    if (!std::all_of(left.begin(), left.end(),
+                     [&](int a) { return local[a] >= 0; })) {
+      continue;
+    }
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      const int right = t.rights[i];
+      if (local[right] < 0 ||
+          std::binary_search(left.begin(), left.end(), right)) {
+        continue;
+      }
+      const int missed = misses(left);
+      if (missed >= 0) return found(left, right, missed);
+      break;
+    }
+  }
+  if (static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2 >
+      kCoverBudget) {
+    return form;
+  }
+  bool anyPair = false;
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      std::vector<int> rest;
+      for (int k = 0; k < n; ++k) {
+        if (k != i && k != j) rest.push_back(relation[k]);
+      }
+      computeClosure(s.table, s.scratch, rest, &relation);
+      const bool hasI = reached(s.scratch, relation[i]);
+      const bool hasJ = reached(s.scratch, relation[j]);
+      if (hasI != hasJ) {
+        return hasI ? found(rest, relation[i], relation[j])
+                    : found(rest, relation[j], relation[i]);
+      }
+      anyPair = anyPair || hasI;
+    }
+  }
+  if (!anyPair) {
+    form.least = form.most = NormalForm::kBCNF;
+    form.limit = Limit::kNone;
+  }
+  return form;
+}
+
+RelationForm formOf(Source& s, const std::vector<int>& relation) {
+  std::vector<Fd> cover;
+  const int n = static_cast<int>(relation.size());
+  if (!project(s, relation, cover)) {
+    if (n > kExactNames) return undecided(s, relation);
+    cover = projectBySubsets(s, relation);
+  }
+  Relation r = relationOf(n, std::move(cover));
+  std::vector<Attribute> names;
+  for (int a : relation) names.push_back(s.index.names[a]);
+  return decide(r, names);
+}
+
+}  // namespace
+
+NormalFormReport normalForms(const Decomposition& decomposition,
+                             const DependencySet& dependencies) {
+  Source s;
+  s.index = indexAttributes(dependencies, decomposition);
+  s.table = tabulate(s.index, minimalCover(dependencies));
+  s.localOf.assign(s.index.names.size(), -1);
+  NormalFormReport report;
+  std::vector<int> relation;
+  for (const AttributeSet& component : decomposition) {
+    relation.clear();
+    appendNumbers(s.index, component, relation);
+    report.components.push_back(formOf(s, relation));
+  }
+  relation.resize(s.index.names.size());
+  for (std::size_t a = 0; a < relation.size(); ++a) {
+    relation[a] = static_cast<int>(a);
+  }
+  report.schema = formOf(s, relation);
+  return report;
+}
+
+}  // namespace fdkeeper

@@ -1,0 +1,78 @@
+// The candidate keys and the highest normal form (BCNF, 3NF, 2NF or 1NF) of
+// each component and of the schema, with a violation that proves a form
+// missed, under the closure by every dependency of the source.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+enum class NormalForm { k1NF, k2NF, k3NF, kBCNF };
+
+// A dependency left -> {right} that holds in the relation and breaks the
+// form violated. For BCNF and 3NF, left is no superkey: its closure misses
+// the name missed; for 3NF, right is also in no key. For 2NF, left is a
+// proper part of key and right is in no key.
+struct Witness {
+  NormalForm violated = NormalForm::kBCNF;
+  AttributeSet left;
+  Attribute right;
+  Attribute missed;
+  AttributeSet key;
+};
+
+// What stopped a search before it decided: the key search at kKeyBudget
+// keys, or a relation of more than kExactNames names whose dependencies grew
+// past kCoverBudget when projected onto it.
+enum class Limit { kNone, kKeys, kNames };
+
+inline constexpr std::size_t kKeyBudget = 1000;
+inline constexpr int kExactNames = 12;
+inline constexpr std::size_t kCoverBudget = 16384;
+
+// The forms of one relation: least holds, and no form above most does;
+// the two are equal once the form is decided. witness, when most is not
+// BCNF, refutes the form just above most. keys holds every candidate key
+// in set order, or, when keysCut, those found before the search stopped,
+// which is past kKeyBudget keys when keysSearched, else at the first key.
+struct RelationForm {
+  AttributeSet relation;
+  std::vector<AttributeSet> keys;
+  bool keysCut = false;
+  bool keysSearched = true;  // false: the search stopped at the first key
+  NormalForm least = NormalForm::k1NF;
+  NormalForm most = NormalForm::kBCNF;
+  bool hasWitness = false;
+  Witness witness;
+  Limit limit = Limit::kNone;
+};
+
+struct NormalFormReport {
+  std::vector<RelationForm> components;  // in the decomposition's order
+  RelationForm schema;                   // every name of the source
+};
+
+// Returns the keys and the form of every component and of the schema. A
+// relation's dependencies are those that follow from the source's onto it:
+// they are projected onto it by eliminating, one by one, the names outside
+// it from the dependencies that can apply (those whose left side lies within
+// its closure), by resolution. The forms are then decided on that cover and
+// the keys are enumerated from it by Lucchesi and Osborn's method. Where the
+// projection grows past kCoverBudget dependencies, a relation of at most
+// kExactNames names is projected from the closures of all its subsets
+// instead; a larger one is left undetermined but for what the source's own
+// dependencies and the pair test show.
+//
+// Per relation of n names with a projected cover of g dependencies and k
+// keys (k <= kKeyBudget): the closure and projection cost O(||F|| +
+// kCoverBudget^2 * m) for m names eliminated, the keys O(k * g * (k + n *
+// ||G||)) and the forms O((g + k * n) * ||G||) time with ||G|| the cover's
+// size, O(||F|| + kCoverBudget * n + k * n) memory; the subset projection
+// costs 2^12 closures of O(||F||).
+NormalFormReport normalForms(const Decomposition& decomposition,
+                             const DependencySet& dependencies);
+
+}  // namespace fdkeeper
