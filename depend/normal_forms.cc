@@ -41,7 +41,10 @@ struct Source {
 };
 
 // Sorts the dependencies, drops repeats and each whose left side holds that
-// of another with the same right side, which implies it.
+// of another with the same right side, which implies it; the latter only
+// among up to kPruned dependencies of one right side, to bound its cost.
+constexpr std::size_t kPruned = 1024;
+
 void prune(std::vector<Fd>& fds) {
   std::sort(fds.begin(), fds.end(), [](const Fd& a, const Fd& b) {
     if (a.right != b.right) return a.right < b.right;
@@ -55,7 +58,8 @@ void prune(std::vector<Fd>& fds) {
       groupBegin = kept.size();
     }
     bool implied = false;
-    for (std::size_t i = groupBegin; i < kept.size() && !implied; ++i) {
+    const std::size_t end = std::min(kept.size(), groupBegin + kPruned);
+    for (std::size_t i = groupBegin; i < end && !implied; ++i) {
       implied = std::includes(fd.left.begin(), fd.left.end(),
                               kept[i].left.begin(), kept[i].left.end());
     }
