@@ -68,6 +68,42 @@ void prune(std::vector<Fd>& fds) {
   fds = std::move(kept);
 }
 
+// Keeps the dependencies that can help derive a name of the relation (numbers
+// below n of m): those making one, or making a name on the left side of one
+// kept, and so on back. The others, and the names that only they make,
+// change nothing within the relation.
+void keepUseful(std::vector<Fd>& fds, int n, int m) {
+  std::vector<std::vector<int>> makers(m);
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    makers[fds[i].right].push_back(static_cast<int>(i));
+  }
+  std::vector<char> useful(m, 0), kept(fds.size(), 0);
+  std::vector<int> queue;
+  for (int a = 0; a < n; ++a) {
+    useful[a] = 1;
+    queue.push_back(a);
+  }
+  while (!queue.empty()) {
+    const int a = queue.back();
+    queue.pop_back();
+    for (int i : makers[a]) {
+      if (kept[i]) continue;
+      kept[i] = 1;
+      for (int b : fds[i].left) {
+        if (!useful[b]) {
+          useful[b] = 1;
+          queue.push_back(b);
+        }
+      }
+    }
+  }
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (kept[i]) fds[to++] = std::move(fds[i]);
+  }
+  fds.resize(to);
+}
+
 // Projects the source's dependencies onto the relation (numbers, ascending)
 // into cover, in the relation's numbers; returns false when the projection
 // grows past kCoverBudget. Only the dependencies whose left side lies
@@ -115,6 +151,7 @@ bool project(Source& s, const std::vector<int>& relation,
     }
   }
   for (int a : reach) s.localOf[a] = -1;
+  keepUseful(fds, n, m);
   prune(fds);
 
   std::vector<std::pair<std::uint64_t, int>> order;
