@@ -49,6 +49,9 @@ std::string formText(NormalForm least, NormalForm most, Limit limit) {
     case Limit::kKeys:
       text += " within the first " + counted(kKeyBudget, "key", "keys");
       break;
+    case Limit::kWork:
+      text += " within " + std::to_string(kWorkBudget) + " steps of closure";
+      break;
     case Limit::kNames:
       text += " for a relation of over " +
               counted(kExactNames, "name", "names") +
@@ -71,10 +74,15 @@ void writeKeys(std::ostream& out, const RelationForm& form) {
   }
   if (!form.keysSearched) {
     line += "; list cut: the search stopped at the first key";
-  } else if (form.keysCut) {
+  } else if (form.keysCut && form.keys.size() >= kKeyBudget) {
     line += "; list cut: " + std::to_string(shown) + " shown of the first " +
             counted(form.keys.size(), "key", "keys") +
             " found, and there are more";
+  } else if (form.keysCut) {
+    line += "; list cut: " + std::to_string(shown) + " shown of " +
+            counted(form.keys.size(), "key", "keys") +
+            " found before the search stopped within " +
+            std::to_string(kWorkBudget) + " steps of closure";
   } else if (shown < form.keys.size()) {
     line += "; list cut: " + std::to_string(shown) + " of " +
             counted(form.keys.size(), "key", "keys") + " shown";

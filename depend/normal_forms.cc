@@ -27,10 +27,6 @@ bool operator<(const Fd& a, const Fd& b) {
   return a.right < b.right;
 }
 
-bool operator==(const Fd& a, const Fd& b) {
-  return a.right == b.right && a.left == b.left;
-}
-
 // The source's dependencies over the numbers of every name, shared by the
 // relations of one run.
 struct Source {
@@ -38,93 +34,115 @@ struct Source {
   DependencyTable table;
   ClosureScratch scratch;
   std::vector<int> localOf;  // per name: its number in the relation, or -1
+  // Per name, the dependencies whose right side holds it.
+  std::vector<int> makerBegin, makers;
+  // Per dependency: taken for the relation when equal to stamp.
+  std::vector<unsigned> taken;
+  unsigned stamp = 0;
 };
 
-// Sorts the dependencies, drops repeats and each whose left side holds that
-// of another with the same right side, which implies it; the latter only
-// among up to kPruned dependencies of one right side, to bound its cost.
+// The dependencies while names are eliminated: each with one name on the
+// right, indexed by the names they make and use. One implied by another
+// with the same right side and a left side within its own is never added,
+// and one added drops those it implies so, checked against up to kPruned of
+// them to bound the cost.
 constexpr std::size_t kPruned = 1024;
 
-void prune(std::vector<Fd>& fds) {
-  std::sort(fds.begin(), fds.end(), [](const Fd& a, const Fd& b) {
-    if (a.right != b.right) return a.right < b.right;
-    return a < b;
-  });
-  fds.erase(std::unique(fds.begin(), fds.end()), fds.end());
-  std::vector<Fd> kept;
-  std::size_t groupBegin = 0;
-  for (Fd& fd : fds) {
-    if (!kept.empty() && kept.back().right != fd.right) {
-      groupBegin = kept.size();
+struct Pool {
+  std::vector<Fd> fds;
+  std::vector<char> alive;
+  std::vector<std::vector<int>> makersOf, usersOf;  // per name
+  std::size_t count = 0;                            // alive ones
+};
+
+void add(Pool& pool, Fd fd) {
+  std::vector<int>& makers = pool.makersOf[fd.right];
+  std::size_t checked = 0;
+  for (auto it = makers.rbegin(); it != makers.rend() && checked < kPruned;
+       ++it) {
+    if (!pool.alive[*it]) continue;
+    ++checked;
+    const std::vector<int>& other = pool.fds[*it].left;
+    if (std::includes(fd.left.begin(), fd.left.end(), other.begin(),
+                      other.end())) {
+      return;
     }
-    bool implied = false;
-    const std::size_t end = std::min(kept.size(), groupBegin + kPruned);
-    for (std::size_t i = groupBegin; i < end && !implied; ++i) {
-      implied = std::includes(fd.left.begin(), fd.left.end(),
-                              kept[i].left.begin(), kept[i].left.end());
+    if (std::includes(other.begin(), other.end(), fd.left.begin(),
+                      fd.left.end())) {
+      pool.alive[*it] = 0;
+      --pool.count;
     }
-    if (!implied) kept.push_back(std::move(fd));
   }
-  fds = std::move(kept);
+  // Dead entries go from the list of makers, which is scanned most.
+  makers.erase(std::remove_if(makers.begin(), makers.end(),
+                              [&](int id) { return !pool.alive[id]; }),
+               makers.end());
+  const int id = static_cast<int>(pool.fds.size());
+  pool.makersOf[fd.right].push_back(id);
+  for (int a : fd.left) pool.usersOf[a].push_back(id);
+  pool.fds.push_back(std::move(fd));
+  pool.alive.push_back(1);
+  ++pool.count;
 }
 
-// Keeps the dependencies that can help derive a name of the relation (numbers
-// below n of m): those making one, or making a name on the left side of one
-// kept, and so on back. The others, and the names that only they make,
-// change nothing within the relation.
-void keepUseful(std::vector<Fd>& fds, int n, int m) {
-  std::vector<std::vector<int>> makers(m);
-  for (std::size_t i = 0; i < fds.size(); ++i) {
-    makers[fds[i].right].push_back(static_cast<int>(i));
+// Returns the alive dependencies among ids and marks them dead.
+std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
+  std::vector<int> taken;
+  for (int id : ids) {
+    if (!pool.alive[id]) continue;
+    pool.alive[id] = 0;
+    --pool.count;
+    taken.push_back(id);
   }
-  std::vector<char> useful(m, 0), kept(fds.size(), 0);
-  std::vector<int> queue;
-  for (int a = 0; a < n; ++a) {
-    useful[a] = 1;
-    queue.push_back(a);
-  }
-  while (!queue.empty()) {
-    const int a = queue.back();
-    queue.pop_back();
-    for (int i : makers[a]) {
-      if (kept[i]) continue;
-      kept[i] = 1;
-      for (int b : fds[i].left) {
-        if (!useful[b]) {
-          useful[b] = 1;
-          queue.push_back(b);
-        }
-      }
-    }
-  }
-  std::size_t to = 0;
-  for (std::size_t i = 0; i < fds.size(); ++i) {
-    if (kept[i]) fds[to++] = std::move(fds[i]);
-  }
-  fds.resize(to);
+  return taken;
 }
 
 // Projects the source's dependencies onto the relation (numbers, ascending)
 // into cover, in the relation's numbers; returns false when the projection
-// grows past kCoverBudget. Only the dependencies whose left side lies
-// within the closure of the relation can apply to a part of it. Eliminating
-// a name c outside the relation replaces the dependencies that mention it
-// by each X -> A where P -> c and Q -> A were there with c in Q and X the
-// names of P and Q but c (Gottlob's resolution): what follows among the
-// other names stays the same. Names go in order of fewest such pairs.
+// grows past kCoverBudget. Only the dependencies whose left side lies within
+// the closure of the relation can apply to a part of it, and of those only
+// the ones that make a name of the relation, or a name on the left side of
+// one kept, and so on back. Eliminating a name c outside the relation then
+// replaces the dependencies that mention it by each X -> A where P -> c and
+// Q -> A were there with c in Q and X the names of P and Q but c (Gottlob's
+// resolution): what follows among the other names stays the same. Names go
+// in order of fewest such pairs.
 bool project(Source& s, const std::vector<int>& relation,
              std::vector<Fd>& cover) {
   computeClosure(s.table, s.scratch, relation, nullptr);
-  const std::vector<int> reach = s.scratch.reached;
-  const int n = static_cast<int>(relation.size());
-  for (int i = 0; i < n; ++i) s.localOf[relation[i]] = i;
-  int m = n;
-  for (int a : reach) {
-    if (s.localOf[a] < 0) s.localOf[a] = m++;
-  }
-  std::vector<Fd> fds;
   const DependencyTable& t = s.table;
-  const auto take = [&](int d) {
+  const auto applies = [&](int d) {
+    const ClosureScratch::Count& count = s.scratch.counts[d];
+    return t.leftBegin[d] == t.leftBegin[d + 1] ||
+           (count.stamp == s.scratch.epoch && count.missing == 0);
+  };
+  if (++s.stamp == 0) {
+    std::fill(s.taken.begin(), s.taken.end(), 0u);
+    s.stamp = 1;
+  }
+  const int n = static_cast<int>(relation.size());
+  std::vector<int> named = relation;  // the names given a number
+  for (int i = 0; i < n; ++i) s.localOf[relation[i]] = i;
+  std::vector<int> deps;
+  for (std::size_t next = 0; next < named.size(); ++next) {
+    const int a = named[next];
+    for (int i = s.makerBegin[a]; i < s.makerBegin[a + 1]; ++i) {
+      const int d = s.makers[i];
+      if (s.taken[d] == s.stamp || !applies(d)) continue;
+      s.taken[d] = s.stamp;
+      deps.push_back(d);
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+        const int b = t.lefts[j];
+        if (s.localOf[b] < 0) {
+          s.localOf[b] = static_cast<int>(named.size());
+          named.push_back(b);
+        }
+      }
+    }
+  }
+  const int m = static_cast<int>(named.size());
+  std::vector<Fd> fds;
+  for (int d : deps) {
     Fd fd;
     for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
       fd.left.push_back(s.localOf[t.lefts[i]]);
@@ -132,72 +150,55 @@ bool project(Source& s, const std::vector<int>& relation,
     std::sort(fd.left.begin(), fd.left.end());
     for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
       fd.right = s.localOf[t.rights[i]];
-      if (!std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
+      if (fd.right >= 0 &&
+          !std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
         fds.push_back(fd);
       }
     }
-  };
-  for (int d : t.unconditional) take(d);
-  // A dependency applied by the closure has counted its whole left side;
-  // it is taken at its first left-side name.
-  for (int a : reach) {
-    for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
-      const int d = t.users[i];
-      const ClosureScratch::Count& count = s.scratch.counts[d];
-      if (t.lefts[t.leftBegin[d]] == a && count.stamp == s.scratch.epoch &&
-          count.missing == 0) {
-        take(d);
-      }
-    }
   }
-  for (int a : reach) s.localOf[a] = -1;
-  keepUseful(fds, n, m);
-  prune(fds);
+  for (int a : named) s.localOf[a] = -1;
+  std::sort(fds.begin(), fds.end());
 
+  Pool pool;
+  pool.makersOf.resize(m);
+  pool.usersOf.resize(m);
+  for (Fd& fd : fds) add(pool, std::move(fd));
   std::vector<std::pair<std::uint64_t, int>> order;
-  {
-    std::vector<std::uint64_t> made(m, 0), used(m, 0);
-    for (const Fd& fd : fds) {
-      ++made[fd.right];
-      for (int a : fd.left) ++used[a];
-    }
-    for (int c = n; c < m; ++c) order.emplace_back(made[c] * used[c], c);
-    std::sort(order.begin(), order.end());
+  for (int c = n; c < m; ++c) {
+    order.emplace_back(static_cast<std::uint64_t>(pool.makersOf[c].size()) *
+                           pool.usersOf[c].size(),
+                       c);
   }
-  for (const auto& [pairs, c] : order) {
-    std::vector<Fd> makers, users, next;
-    for (Fd& fd : fds) {
-      if (fd.right == c) {
-        makers.push_back(std::move(fd));
-      } else if (std::binary_search(fd.left.begin(), fd.left.end(), c)) {
-        users.push_back(std::move(fd));
-      } else {
-        next.push_back(std::move(fd));
-      }
-    }
-    if (next.size() + makers.size() * users.size() > 4 * kCoverBudget) {
+  std::sort(order.begin(), order.end());
+  for (const auto& entry : order) {
+    const int c = entry.second;
+    const std::vector<int> makers = take(pool, pool.makersOf[c]);
+    const std::vector<int> users = take(pool, pool.usersOf[c]);
+    if (pool.count + makers.size() * users.size() > 4 * kCoverBudget ||
+        pool.fds.size() > 16 * kCoverBudget) {
       return false;
     }
-    for (const Fd& user : users) {
+    for (int u : users) {
       std::vector<int> rest;
-      for (int a : user.left) {
+      for (int a : pool.fds[u].left) {
         if (a != c) rest.push_back(a);
       }
-      for (const Fd& maker : makers) {
+      for (int p : makers) {
+        const std::vector<int>& left = pool.fds[p].left;
         Fd fd;
-        std::set_union(rest.begin(), rest.end(), maker.left.begin(),
-                       maker.left.end(), std::back_inserter(fd.left));
-        fd.right = user.right;
+        std::set_union(rest.begin(), rest.end(), left.begin(), left.end(),
+                       std::back_inserter(fd.left));
+        fd.right = pool.fds[u].right;
         if (!std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
-          next.push_back(std::move(fd));
+          add(pool, std::move(fd));
         }
       }
     }
-    prune(next);
-    if (next.size() > kCoverBudget) return false;
-    fds = std::move(next);
+    if (pool.count > kCoverBudget) return false;
   }
-  cover = std::move(fds);
+  for (std::size_t id = 0; id < pool.fds.size(); ++id) {
+    if (pool.alive[id]) cover.push_back(std::move(pool.fds[id]));
+  }
   return true;
 }
 
@@ -249,7 +250,17 @@ struct Relation {
   std::vector<char> onLeft;   // per name: on some left side
   std::vector<std::vector<int>> makers;  // per name: the cover's makers
   std::vector<int> core;  // the names on no right side: in every key
+  std::size_t work = 0;   // names started from and reached by closures
 };
+
+// Computes a closure over the relation's cover and counts its work.
+void close(Relation& r, const std::vector<int>& start,
+           const std::vector<int>* goal) {
+  computeClosure(r.table, r.scratch, start, goal);
+  r.work += start.size() + r.scratch.reached.size();
+}
+
+bool spent(const Relation& r) { return r.work > kWorkBudget; }
 
 Relation relationOf(int n, std::vector<Fd> cover) {
   Relation r;
@@ -284,7 +295,7 @@ bool superkey(Relation& r, const std::vector<int>& x, int& missed) {
       return false;
     }
   }
-  computeClosure(r.table, r.scratch, x, nullptr);
+  close(r, x, nullptr);
   for (int a = 0; a < r.n; ++a) {
     if (!reached(r.scratch, a)) {
       missed = a;
@@ -296,7 +307,7 @@ bool superkey(Relation& r, const std::vector<int>& x, int& missed) {
 
 bool determines(Relation& r, const std::vector<int>& x, int a) {
   const std::vector<int> goal{a};
-  computeClosure(r.table, r.scratch, x, &goal);
+  close(r, x, &goal);
   return reached(r.scratch, a);
 }
 
@@ -340,7 +351,7 @@ bool within(const Bits& a, const Bits& b) {
 // Lucchesi and Osborn: from one key, each dependency X -> A of a cover and
 // each key K holding A give the superkey X + (K - A); every key is reached
 // from the first through those that hold no key found so far. Stops past
-// kKeyBudget keys and returns false then.
+// kKeyBudget keys or kWorkBudget and returns false then.
 bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
   const std::size_t words = wordsFor(static_cast<std::size_t>(r.n));
   std::vector<Bits> bits;
@@ -350,6 +361,13 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
     bits.push_back(std::move(b));
     keys.push_back(std::move(key));
   };
+  // The names on no right side are in every key: when they determine the
+  // relation, they are its only key.
+  int missed = -1;
+  if (superkey(r, r.core, missed)) {
+    add(r.core);
+    return true;
+  }
   add(minimize(r, std::vector<char>(r.n, 1)));
   std::vector<char> in(r.n, 0);
   Bits candidate(words, 0);
@@ -370,7 +388,7 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
             })) {
           continue;
         }
-        if (keys.size() == kKeyBudget) return false;
+        if (keys.size() == kKeyBudget || spent(r)) return false;
         add(minimize(r, in));
       }
     }
@@ -424,26 +442,33 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
   const std::vector<int>* last = nullptr;
   bool lastSuper = true;
   int lastMissed = -1;
-  for (std::size_t i = 0; i < r.cover.size() && third < 0; ++i) {
-    const Fd& fd = r.cover[i];
+  std::size_t checked = 0;
+  for (; checked < r.cover.size() && third < 0 && !spent(r); ++checked) {
+    const Fd& fd = r.cover[checked];
     if (last == nullptr || *last != fd.left) {
       lastSuper = superkey(r, fd.left, lastMissed);
       last = &fd.left;
     }
     if (lastSuper) continue;
     if (bcnf < 0) {
-      bcnf = static_cast<int>(i);
+      bcnf = static_cast<int>(checked);
       bcnfMissed = lastMissed;
     }
     if (nonprime[fd.right]) {
-      third = static_cast<int>(i);
+      third = static_cast<int>(checked);
       thirdMissed = lastMissed;
     } else if (!prime[fd.right]) {
       thirdOpen = true;
     }
   }
+  const bool allChecked = checked == r.cover.size() || third >= 0;
+  if (!allChecked) thirdOpen = true;
   if (bcnf < 0) {
-    form.least = form.most = NormalForm::kBCNF;
+    if (allChecked) {
+      form.least = form.most = NormalForm::kBCNF;
+    } else {
+      form.limit = Limit::kWork;
+    }
     return form;
   }
   if (third < 0 && !thirdOpen) {
@@ -455,11 +480,16 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
 
   // 2NF fails exactly when a key without one name determines a name in no
   // key; the part is then shrunk while it still does.
+  bool allParts = true;
   for (const auto& key : keys) {
     for (std::size_t drop = 0; drop < key.size(); ++drop) {
+      if (spent(r)) {
+        allParts = false;
+        break;
+      }
       std::vector<int> part = key;
       part.erase(part.begin() + static_cast<std::ptrdiff_t>(drop));
-      computeClosure(r.table, r.scratch, part, nullptr);
+      close(r, part, nullptr);
       int right = -1;
       for (int a : r.scratch.reached) {
         if (nonprime[a] && (right < 0 || a < right)) right = a;
@@ -483,14 +513,16 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
     const Fd& fd = r.cover[static_cast<std::size_t>(third)];
     witness(NormalForm::k3NF, fd.left, fd.right, thirdMissed, {});
     form.most = NormalForm::k2NF;
-    form.least = complete ? NormalForm::k2NF : NormalForm::k1NF;
+    form.least = complete && allParts ? NormalForm::k2NF : NormalForm::k1NF;
   } else {
     const Fd& fd = r.cover[static_cast<std::size_t>(bcnf)];
     witness(NormalForm::kBCNF, fd.left, fd.right, bcnfMissed, {});
     form.most = NormalForm::k3NF;
     form.least = NormalForm::k1NF;
   }
-  if (form.least != form.most) form.limit = Limit::kKeys;
+  if (form.least != form.most) {
+    form.limit = spent(r) ? Limit::kWork : Limit::kKeys;
+  }
   return form;
 }
 
@@ -612,6 +644,21 @@ NormalFormReport normalForms(const Decomposition& decomposition,
   s.index = indexAttributes(dependencies, decomposition);
   s.table = tabulate(s.index, minimalCover(dependencies));
   s.localOf.assign(s.index.names.size(), -1);
+  const std::size_t names = s.index.names.size();
+  s.makerBegin.assign(names + 1, 0);
+  for (int a : s.table.rights) ++s.makerBegin[a + 1];
+  for (std::size_t a = 0; a < names; ++a) {
+    s.makerBegin[a + 1] += s.makerBegin[a];
+  }
+  s.makers.resize(s.table.rights.size());
+  std::vector<int> next(s.makerBegin.begin(), s.makerBegin.end() - 1);
+  const int count = static_cast<int>(s.table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    for (int i = s.table.rightBegin[d]; i < s.table.rightBegin[d + 1]; ++i) {
+      s.makers[next[s.table.rights[i]]++] = d;
+    }
+  }
+  s.taken.assign(static_cast<std::size_t>(count), 0);
   NormalFormReport report;
   std::vector<int> relation;
   for (const AttributeSet& component : decomposition) {

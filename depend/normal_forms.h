@@ -25,11 +25,13 @@ struct Witness {
 };
 
 // What stopped a search before it decided: the key search at kKeyBudget
-// keys, or a relation of more than kExactNames names whose dependencies grew
-// past kCoverBudget when projected onto it.
-enum class Limit { kNone, kKeys, kNames };
+// keys, the closures of a relation past kWorkBudget (names started from and
+// reached, summed), or a relation of more than kExactNames names whose
+// dependencies grew past kCoverBudget when projected onto it.
+enum class Limit { kNone, kKeys, kWork, kNames };
 
 inline constexpr std::size_t kKeyBudget = 1000;
+inline constexpr std::size_t kWorkBudget = std::size_t{1} << 22;
 inline constexpr int kExactNames = 12;
 inline constexpr std::size_t kCoverBudget = 16384;
 
