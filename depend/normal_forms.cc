@@ -46,14 +46,23 @@ struct Source {
 // with the same right side and a left side within its own is never added,
 // and one added drops those it implies so, checked against up to kPruned of
 // them to bound the cost.
-constexpr std::size_t kPruned = 1024;
+constexpr std::size_t kPruned = 256;
 
 struct Pool {
   std::vector<Fd> fds;
   std::vector<char> alive;
   std::vector<std::vector<int>> makersOf, usersOf;  // per name
-  std::size_t count = 0;                            // alive ones
+  std::vector<std::size_t> made, used;  // per name: alive makers, users
+  std::size_t count = 0;                // alive ones
 };
+
+void kill(Pool& pool, int id) {
+  pool.alive[id] = 0;
+  --pool.count;
+  const Fd& fd = pool.fds[id];
+  --pool.made[fd.right];
+  for (int a : fd.left) --pool.used[a];
+}
 
 void add(Pool& pool, Fd fd) {
   std::vector<int>& makers = pool.makersOf[fd.right];
@@ -69,8 +78,7 @@ void add(Pool& pool, Fd fd) {
     }
     if (std::includes(other.begin(), other.end(), fd.left.begin(),
                       fd.left.end())) {
-      pool.alive[*it] = 0;
-      --pool.count;
+      kill(pool, *it);
     }
   }
   // Dead entries go from the list of makers, which is scanned most.
@@ -79,7 +87,11 @@ void add(Pool& pool, Fd fd) {
                makers.end());
   const int id = static_cast<int>(pool.fds.size());
   pool.makersOf[fd.right].push_back(id);
-  for (int a : fd.left) pool.usersOf[a].push_back(id);
+  ++pool.made[fd.right];
+  for (int a : fd.left) {
+    pool.usersOf[a].push_back(id);
+    ++pool.used[a];
+  }
   pool.fds.push_back(std::move(fd));
   pool.alive.push_back(1);
   ++pool.count;
@@ -90,8 +102,7 @@ std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
   std::vector<int> taken;
   for (int id : ids) {
     if (!pool.alive[id]) continue;
-    pool.alive[id] = 0;
-    --pool.count;
+    kill(pool, id);
     taken.push_back(id);
   }
   return taken;
@@ -106,7 +117,7 @@ std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
 // replaces the dependencies that mention it by each X -> A where P -> c and
 // Q -> A were there with c in Q and X the names of P and Q but c (Gottlob's
 // resolution): what follows among the other names stays the same. Names go
-// in order of fewest such pairs.
+// in order of fewest such pairs at the time.
 bool project(Source& s, const std::vector<int>& relation,
              std::vector<Fd>& cover) {
   computeClosure(s.table, s.scratch, relation, nullptr);
@@ -162,16 +173,21 @@ bool project(Source& s, const std::vector<int>& relation,
   Pool pool;
   pool.makersOf.resize(m);
   pool.usersOf.resize(m);
+  pool.made.assign(m, 0);
+  pool.used.assign(m, 0);
   for (Fd& fd : fds) add(pool, std::move(fd));
-  std::vector<std::pair<std::uint64_t, int>> order;
-  for (int c = n; c < m; ++c) {
-    order.emplace_back(static_cast<std::uint64_t>(pool.makersOf[c].size()) *
-                           pool.usersOf[c].size(),
-                       c);
-  }
-  std::sort(order.begin(), order.end());
-  for (const auto& entry : order) {
-    const int c = entry.second;
+  std::vector<int> outside;
+  for (int c = n; c < m; ++c) outside.push_back(c);
+  while (!outside.empty()) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < outside.size(); ++i) {
+      const int a = outside[i];
+      const int b = outside[best];
+      if (pool.made[a] * pool.used[a] < pool.made[b] * pool.used[b]) best = i;
+    }
+    const int c = outside[best];
+    outside[best] = outside.back();
+    outside.pop_back();
     const std::vector<int> makers = take(pool, pool.makersOf[c]);
     const std::vector<int> users = take(pool, pool.usersOf[c]);
     if (pool.count + makers.size() * users.size() > 4 * kCoverBudget ||
@@ -186,6 +202,7 @@ bool project(Source& s, const std::vector<int>& relation,
       for (int p : makers) {
         const std::vector<int>& left = pool.fds[p].left;
         Fd fd;
+        fd.left.reserve(rest.size() + left.size());
         std::set_union(rest.begin(), rest.end(), left.begin(), left.end(),
                        std::back_inserter(fd.left));
         fd.right = pool.fds[u].right;
