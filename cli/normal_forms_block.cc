@@ -128,10 +128,24 @@ void writeNormalForms(std::ostream& out, const NormalFormReport& report) {
   out << "decomposition: " << formText(least, most, Limit::kNone) << '\n';
 }
 
+// Writes each relation as it is decided rather than holding them all.
 void writeNormalFormsBlock(std::ostream& out,
                            const Decomposition& decomposition,
                            const DependencySet& dependencies) {
-  writeNormalForms(out, normalForms(decomposition, dependencies));
+  NormalForm least = NormalForm::kBCNF;
+  NormalForm most = NormalForm::kBCNF;
+  std::size_t left = decomposition.size();
+  visitNormalForms(decomposition, dependencies, [&](const RelationForm& form) {
+    if (left == 0) {
+      writeRelation(out, "schema ", form);
+      return;
+    }
+    --left;
+    writeRelation(out, "", form);
+    least = std::min(least, form.least);
+    most = std::min(most, form.most);
+  });
+  out << "decomposition: " << formText(least, most, Limit::kNone) << '\n';
 }
 
 }  // namespace fdkeeper

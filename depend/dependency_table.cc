@@ -4,9 +4,6 @@
 
 namespace fdkeeper {
 
-namespace {
-
-// Lists, per attribute, the dependencies whose left side holds it.
 void indexUsers(DependencyTable& table, std::size_t attributes) {
   const int d = static_cast<int>(table.leftBegin.size()) - 1;
   // Counting sort of the (attribute, dependency) pairs by attribute.
@@ -23,8 +20,6 @@ void indexUsers(DependencyTable& table, std::size_t attributes) {
     }
   }
 }
-
-}  // namespace
 
 DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies) {
@@ -43,23 +38,6 @@ DependencyTable tabulate(const AttributeIndex& index,
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
   table.rightBegin.push_back(static_cast<int>(table.rights.size()));
   indexUsers(table, index.names.size());
-  return table;
-}
-
-DependencyTable tabulate(std::size_t attributes,
-                         const std::vector<std::vector<int>>& lefts,
-                         const std::vector<std::vector<int>>& rights) {
-  DependencyTable table;
-  for (std::size_t d = 0; d < lefts.size(); ++d) {
-    table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
-    table.rightBegin.push_back(static_cast<int>(table.rights.size()));
-    table.lefts.insert(table.lefts.end(), lefts[d].begin(), lefts[d].end());
-    table.rights.insert(table.rights.end(), rights[d].begin(), rights[d].end());
-    if (lefts[d].empty()) table.unconditional.push_back(static_cast<int>(d));
-  }
-  table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
-  table.rightBegin.push_back(static_cast<int>(table.rights.size()));
-  indexUsers(table, attributes);
   return table;
 }
 

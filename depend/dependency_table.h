@@ -25,12 +25,9 @@ struct DependencyTable {
 DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies);
 
-// Returns the table of dependencies already in numbers below attributes:
-// dependency d has the left side lefts[d] and the right side rights[d], each
-// ascending.
-DependencyTable tabulate(std::size_t attributes,
-                         const std::vector<std::vector<int>>& lefts,
-                         const std::vector<std::vector<int>>& rights);
+// Fills userBegin and users of a table whose sides are in place, over
+// attributes numbered below attributes.
+void indexUsers(DependencyTable& table, std::size_t attributes);
 
 // Working memory of closures over one table, kept between calls so that a
 // closure costs only what it touches. An entry of a stamped array counts

@@ -284,14 +284,17 @@ Relation relationOf(int n, std::vector<Fd> cover) {
   r.n = n;
   std::sort(cover.begin(), cover.end());
   r.cover = std::move(cover);
-  std::vector<std::vector<int>> lefts, rights;
+  DependencyTable& t = r.table;
   r.derived.assign(n, 0);
   r.onLeft.assign(n, 0);
   r.makers.resize(n);
   for (std::size_t i = 0; i < r.cover.size(); ++i) {
     const Fd& fd = r.cover[i];
-    lefts.push_back(fd.left);
-    rights.push_back({fd.right});
+    t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+    t.rightBegin.push_back(static_cast<int>(i));
+    t.lefts.insert(t.lefts.end(), fd.left.begin(), fd.left.end());
+    t.rights.push_back(fd.right);
+    if (fd.left.empty()) t.unconditional.push_back(static_cast<int>(i));
     r.derived[fd.right] = 1;
     r.makers[fd.right].push_back(static_cast<int>(i));
     for (int a : fd.left) r.onLeft[a] = 1;
@@ -299,7 +302,9 @@ Relation relationOf(int n, std::vector<Fd> cover) {
   for (int a = 0; a < n; ++a) {
     if (!r.derived[a]) r.core.push_back(a);
   }
-  r.table = tabulate(static_cast<std::size_t>(n), lefts, rights);
+  t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+  t.rightBegin.push_back(static_cast<int>(r.cover.size()));
+  indexUsers(t, static_cast<std::size_t>(n));
   return r;
 }
 
@@ -655,11 +660,17 @@ RelationForm formOf(Source& s, const std::vector<int>& relation) {
 
 }  // namespace
 
-NormalFormReport normalForms(const Decomposition& decomposition,
-                             const DependencySet& dependencies) {
+void visitNormalForms(const Decomposition& decomposition,
+                      const DependencySet& dependencies,
+                      const std::function<void(const RelationForm&)>& visit) {
   Source s;
-  s.index = indexAttributes(dependencies, decomposition);
-  s.table = tabulate(s.index, minimalCover(dependencies));
+  {
+    // The cover is smaller and implies the same; it goes once tabulated,
+    // before anything else is built.
+    const DependencySet cover = minimalCover(dependencies);
+    s.index = indexAttributes(dependencies, decomposition);
+    s.table = tabulate(s.index, cover);
+  }
   s.localOf.assign(s.index.names.size(), -1);
   const std::size_t names = s.index.names.size();
   s.makerBegin.assign(names + 1, 0);
@@ -676,18 +687,28 @@ NormalFormReport normalForms(const Decomposition& decomposition,
     }
   }
   s.taken.assign(static_cast<std::size_t>(count), 0);
-  NormalFormReport report;
   std::vector<int> relation;
   for (const AttributeSet& component : decomposition) {
     relation.clear();
     appendNumbers(s.index, component, relation);
-    report.components.push_back(formOf(s, relation));
+    visit(formOf(s, relation));
   }
   relation.resize(s.index.names.size());
   for (std::size_t a = 0; a < relation.size(); ++a) {
     relation[a] = static_cast<int>(a);
   }
-  report.schema = formOf(s, relation);
+  visit(formOf(s, relation));
+}
+
+NormalFormReport normalForms(const Decomposition& decomposition,
+                             const DependencySet& dependencies) {
+  NormalFormReport report;
+  visitNormalForms(decomposition, dependencies,
+                   [&](const RelationForm& form) {
+                     report.components.push_back(form);
+                   });
+  report.schema = report.components.back();
+  report.components.pop_back();
   return report;
 }
 

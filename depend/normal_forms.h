@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "depend/types.h"
@@ -76,5 +77,12 @@ struct NormalFormReport {
 // costs 2^12 closures of O(||F||).
 NormalFormReport normalForms(const Decomposition& decomposition,
                              const DependencySet& dependencies);
+
+// Calls visit with the form of each component, in the decomposition's order,
+// then with that of the schema, as normalForms finds them, holding one at a
+// time: for a decomposition of many components.
+void visitNormalForms(const Decomposition& decomposition,
+                      const DependencySet& dependencies,
+                      const std::function<void(const RelationForm&)>& visit);
 
 }  // namespace fdkeeper
