@@ -51,6 +51,10 @@ constexpr std::size_t kPruned = 256;
 struct Pool {
   std::vector<Fd> fds;
   std::vector<char> alive;
+  // Per dependency, a bit per left-side name modulo 64: a left side within
+  // another has its bits among the other's, which rules most pairs out at
+  // once.
+  std::vector<std::uint64_t> signature;
   std::vector<std::vector<int>> makersOf, usersOf;  // per name
   std::vector<std::size_t> made, used;  // per name: alive makers, users
   std::size_t count = 0;                // alive ones
@@ -65,6 +69,8 @@ void kill(Pool& pool, int id) {
 }
 
 void add(Pool& pool, Fd fd) {
+  std::uint64_t signature = 0;
+  for (int a : fd.left) signature |= std::uint64_t{1} << (a & 63);
   std::vector<int>& makers = pool.makersOf[fd.right];
   std::size_t checked = 0;
   for (auto it = makers.rbegin(); it != makers.rend() && checked < kPruned;
@@ -72,19 +78,25 @@ void add(Pool& pool, Fd fd) {
     if (!pool.alive[*it]) continue;
     ++checked;
     const std::vector<int>& other = pool.fds[*it].left;
-    if (std::includes(fd.left.begin(), fd.left.end(), other.begin(),
+    const std::uint64_t bits = pool.signature[*it];
+    if ((bits & ~signature) == 0 && other.size() <= fd.left.size() &&
+        std::includes(fd.left.begin(), fd.left.end(), other.begin(),
                       other.end())) {
       return;
     }
-    if (std::includes(other.begin(), other.end(), fd.left.begin(),
+    if ((signature & ~bits) == 0 && fd.left.size() <= other.size() &&
+        std::includes(other.begin(), other.end(), fd.left.begin(),
                       fd.left.end())) {
       kill(pool, *it);
     }
   }
-  // Dead entries go from the list of makers, which is scanned most.
-  makers.erase(std::remove_if(makers.begin(), makers.end(),
-                              [&](int id) { return !pool.alive[id]; }),
-               makers.end());
+  // Dead entries go from the list of makers, which is scanned most, once
+  // they are half of it.
+  if (makers.size() > 2 * pool.made[fd.right] + 16) {
+    makers.erase(std::remove_if(makers.begin(), makers.end(),
+                                [&](int id) { return !pool.alive[id]; }),
+                 makers.end());
+  }
   const int id = static_cast<int>(pool.fds.size());
   pool.makersOf[fd.right].push_back(id);
   ++pool.made[fd.right];
@@ -94,6 +106,7 @@ void add(Pool& pool, Fd fd) {
   }
   pool.fds.push_back(std::move(fd));
   pool.alive.push_back(1);
+  pool.signature.push_back(signature);
   ++pool.count;
 }
 
