@@ -12,6 +12,23 @@
 
 namespace fdkeeper {
 
+// How each relation is decided, and why it stays within its bound:
+// - Its dependencies are projected onto it by eliminating the outside names
+//   by resolution, from the dependencies that can apply and help; each step
+//   makes at most kCoverBudget^2 pairs and is checked against the budget.
+// - On the projected cover, keys come from Lucchesi and Osborn's method: a
+//   key found per minimisation (at most n closures), each tried against the
+//   keys found (kKeyBudget words of n bits) for each dependency making one of
+//   its names.
+// - BCNF and 3NF hold exactly when no dependency of any cover breaks them, so
+//   one superkey test per left side decides them once the prime names are
+//   known; 2NF needs one closure per key and name.
+// - Every closure counts the names it starts from and reaches; past
+//   kWorkBudget the search stops and says what it knows. A relation of at
+//   most 12 names never gets there: at most 2^12 left sides and 924 keys
+//   make at most 2^12 + 2 * 924 * 12 closures of at most 24 steps, under
+//   2^20; nor past kKeyBudget keys.
+
 namespace {
 
 // A dependency with one name on the right, in the numbers of one relation:

@@ -58,23 +58,17 @@ struct NormalFormReport {
   RelationForm schema;                   // every name of the source
 };
 
-// Returns the keys and the form of every component and of the schema. A
-// relation's dependencies are those that follow from the source's onto it:
-// they are projected onto it by eliminating, one by one, the names outside
-// it from the dependencies that can apply (those whose left side lies within
-// its closure), by resolution. The forms are then decided on that cover and
-// the keys are enumerated from it by Lucchesi and Osborn's method. Where the
-// projection grows past kCoverBudget dependencies, a relation of at most
-// kExactNames names is projected from the closures of all its subsets
-// instead; a larger one is left undetermined but for what the source's own
-// dependencies and the pair test show.
-//
-// Per relation of n names with a projected cover of g dependencies and k
-// keys (k <= kKeyBudget): the closure and projection cost O(||F|| +
-// kCoverBudget^2 * m) for m names eliminated, the keys O(k * g * (k + n *
-// ||G||)) and the forms O((g + k * n) * ||G||) time with ||G|| the cover's
-// size, O(||F|| + kCoverBudget * n + k * n) memory; the subset projection
-// costs 2^12 closures of O(||F||).
+// Returns the keys and the form of every component and of the schema, under
+// the dependencies that follow from the source's onto each. Exact on every
+// relation of at most kExactNames names; a larger one is exact while its
+// projected dependencies stay within kCoverBudget, its keys within
+// kKeyBudget and its closures within kWorkBudget steps, and is otherwise
+// left undetermined but for what is shown. Never a wrong form or witness.
+// Per relation of n names, with g projected dependencies and ||F|| the
+// source's size: O(||F|| + m * (kCoverBudget^2 + m)) time to project past m
+// outside names, then O(kWorkBudget + kKeyBudget^2 * g * n / 64) for keys
+// and forms, or 2^kExactNames closures of O(||F||) when the projection is
+// past its budget; O(||F|| + kCoverBudget * n + kKeyBudget * n) memory.
 NormalFormReport normalForms(const Decomposition& decomposition,
                              const DependencySet& dependencies);
 

@@ -173,28 +173,37 @@ struct Source {
   DependencySet dependencies;
 };
 
+// Names that only dependencies mention in some sources, so that the names
+// outside a relation are eliminated in long chains.
+Attribute outsideName(int i) { return "N" + std::to_string(i); }
+
 Source drawSource(std::uint32_t seed) {
   testing_support::Draw draw{std::mt19937(seed)};
   const int names = 1 + draw.below(static_cast<int>(kNames.size()));
-  const auto set = [&](int percent) {
+  const int outside = draw.chance(30) ? draw.below(12) : 0;
+  const auto name = [&](int i) {
+    return i < names ? kNames[i] : outsideName(i - names);
+  };
+  const auto set = [&](int percent, int among) {
     AttributeSet result;
-    for (int i = 0; i < names; ++i) {
-      if (draw.chance(percent)) result.insert(kNames[i]);
+    for (int i = 0; i < among; ++i) {
+      if (draw.chance(percent)) result.insert(name(i));
     }
     return result;
   };
   Source source;
   const int components = 1 + draw.below(3);
   for (int i = 0; i < components; ++i) {
-    source.decomposition.insert(set(30 + draw.below(60)));
+    source.decomposition.insert(set(30 + draw.below(60), names));
   }
-  const int dependencies = draw.below(2 * names + 2);
-  const int leftPercent = 100 / names + draw.below(30);
+  const int all = names + outside;
+  const int dependencies = draw.below(2 * all + 2);
+  const int leftPercent = 100 / all + draw.below(30);
   for (int i = 0; i < dependencies; ++i) {
-    AttributeSet left = set(draw.chance(5) ? 0 : leftPercent);
+    AttributeSet left = set(draw.chance(5) ? 0 : leftPercent, all);
     AttributeSet right;
-    right.insert(kNames[draw.below(names)]);
-    if (draw.chance(30)) right.insert(kNames[draw.below(names)]);
+    right.insert(name(draw.below(all)));
+    if (draw.chance(30)) right.insert(name(draw.below(all)));
     source.dependencies.insert({left, right});
   }
   return source;
@@ -213,7 +222,8 @@ std::string describe(std::uint32_t seed, const Source& source) {
 }
 
 // Every relation of at most 12 names is decided exactly: its keys and form
-// are those of the definition, and its witness breaks the form it names.
+// are those of the definition, and its witness breaks the form it names. A
+// third of the sources have up to 11 names that only dependencies mention.
 TEST(NormalForms, RandomSourcesMeetTheDefinition) {
   constexpr std::uint32_t kFirst = 20261215;
   constexpr int kSources = 5000;
@@ -223,7 +233,11 @@ TEST(NormalForms, RandomSourcesMeetTheDefinition) {
     const NormalFormReport report =
         normalForms(source.decomposition, source.dependencies);
     std::vector<RelationForm> forms = report.components;
-    forms.push_back(report.schema);
+    // The model takes a schema of at most kMaxRelationNames names.
+    if (report.schema.relation.size() <=
+        static_cast<std::size_t>(model::kMaxRelationNames)) {
+      forms.push_back(report.schema);
+    }
     for (const RelationForm& form : forms) {
       const model::Forms want =
           model::formsOf(form.relation, source.dependencies);
