@@ -31,7 +31,9 @@ std::string counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
 }
 
-std::string single(const Attribute& name) { return toString(AttributeSet{name}); }
+std::string single(const Attribute& name) {
+  return toString(AttributeSet{name});
+}
 
 // Returns the form, or "undetermined: " with what is known and why not more.
 std::string formText(NormalForm least, NormalForm most, Limit limit) {
@@ -53,10 +55,9 @@ std::string formText(NormalForm least, NormalForm most, Limit limit) {
       text += " within " + std::to_string(kWorkBudget) + " steps of closure";
       break;
     case Limit::kNames:
-      text += " for a relation of over " +
-              counted(kExactNames, "name", "names") +
-              " whose dependencies project to over " +
-              std::to_string(kCoverBudget);
+      text +=
+          " for a relation of over " + counted(kExactNames, "name", "names") +
+          " whose dependencies project to over " + std::to_string(kCoverBudget);
       break;
     case Limit::kNone:
       text += " in some component";

@@ -293,8 +293,8 @@ struct Relation {
   std::vector<Fd> cover;  // in Fd order: short left sides first
   DependencyTable table;
   ClosureScratch scratch;
-  std::vector<char> derived;  // per name: on some right side
-  std::vector<char> onLeft;   // per name: on some left side
+  std::vector<char> derived;             // per name: on some right side
+  std::vector<char> onLeft;              // per name: on some left side
   std::vector<std::vector<int>> makers;  // per name: the cover's makers
   std::vector<int> core;  // the names on no right side: in every key
   std::size_t work = 0;   // names started from and reached by closures
@@ -473,7 +473,8 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
   }
   std::vector<char> nonprime(r.n, 0);
   for (int a = 0; a < r.n; ++a) {
-    nonprime[a] = !prime[a] && (complete || (r.derived[a] && !r.onLeft[a]));
+    nonprime[a] =
+        !prime[a] && (complete || (r.derived[a] && !r.onLeft[a])) ? 1 : 0;
   }
 
   const auto witness = [&](NormalForm violated, const std::vector<int>& left,
@@ -618,7 +619,7 @@ RelationForm undecided(Source& s, const std::vector<int>& relation) {
     }
     return -1;
   };
-  const auto found = [&](std::vector<int> left, int right, int missed) {
+  const auto found = [&](const std::vector<int>& left, int right, int missed) {
     form.hasWitness = true;
     form.witness.violated = NormalForm::kBCNF;
     form.witness.left = namesOf(s.index, left);
@@ -684,6 +685,7 @@ RelationForm formOf(Source& s, const std::vector<int>& relation) {
   }
   Relation r = relationOf(n, std::move(cover));
   std::vector<Attribute> names;
+  names.reserve(relation.size());
   for (int a : relation) names.push_back(s.index.names[a]);
   return decide(r, names);
 }
@@ -733,10 +735,9 @@ void visitNormalForms(const Decomposition& decomposition,
 NormalFormReport normalForms(const Decomposition& decomposition,
                              const DependencySet& dependencies) {
   NormalFormReport report;
-  visitNormalForms(decomposition, dependencies,
-                   [&](const RelationForm& form) {
-                     report.components.push_back(form);
-                   });
+  visitNormalForms(decomposition, dependencies, [&](const RelationForm& form) {
+    report.components.push_back(form);
+  });
   report.schema = report.components.back();
   report.components.pop_back();
   return report;

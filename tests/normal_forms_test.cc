@@ -165,8 +165,8 @@ TEST(NormalForms, PastTheBudget) {
 
 // Up to 12 names, chosen to cover the empty name, prefixes, case and a byte
 // above ASCII.
-const std::vector<Attribute> kNames = {"",  "A", "AB", "B", "a", "C",
-                                       "\xE9", "D", "E", "F", "G", "H"};
+const std::vector<Attribute> kNames = {"",     "A", "AB", "B", "a", "C",
+                                       "\xE9", "D", "E",  "F", "G", "H"};
 
 struct Source {
   Decomposition decomposition;
@@ -253,8 +253,8 @@ TEST(NormalForms, RandomSourcesMeetTheDefinition) {
         EXPECT_EQ(static_cast<int>(form.most) + 1,
                   static_cast<int>(form.witness.violated))
             << context;
-        EXPECT_TRUE(model::violates(form.relation, source.dependencies,
-                                    form.witness))
+        EXPECT_TRUE(
+            model::violates(form.relation, source.dependencies, form.witness))
             << context;
       }
     }

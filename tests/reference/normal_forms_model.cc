@@ -143,8 +143,8 @@ bool violates(const AttributeSet& relation, const DependencySet& dependencies,
     return false;
   }
   if (witness.violated == NormalForm::k2NF) {
-    if (!std::includes(relation.begin(), relation.end(),
-                       witness.key.begin(), witness.key.end())) {
+    if (!std::includes(relation.begin(), relation.end(), witness.key.begin(),
+                       witness.key.end())) {
       return false;
     }
     const Mask key = n.mask(witness.key);
