@@ -407,7 +407,7 @@ bool within(const Bits& a, const Bits& b) {
 bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
   const std::size_t words = wordsFor(static_cast<std::size_t>(r.n));
   std::vector<Bits> bits;
-  const auto add = [&](std::vector<int> key) {
+  const auto keep = [&](std::vector<int> key) {
     Bits b(words, 0);
     for (int a : key) setBit(b, a);
     bits.push_back(std::move(b));
@@ -417,10 +417,10 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
   // relation, they are its only key.
   int missed = -1;
   if (superkey(r, r.core, missed)) {
-    add(r.core);
+    keep(r.core);
     return true;
   }
-  add(minimize(r, std::vector<char>(r.n, 1)));
+  keep(minimize(r, std::vector<char>(r.n, 1)));
   std::vector<char> in(r.n, 0);
   Bits candidate(words, 0);
   for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -441,7 +441,7 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
           continue;
         }
         if (keys.size() == kKeyBudget || spent(r)) return false;
-        add(minimize(r, in));
+        keep(minimize(r, in));
       }
     }
   }
