@@ -32,7 +32,8 @@ build:
 	$(NEED) build
 	$(BUILD_ALL)
 
-# Each example's report, then what --explain, --lossless and --repair print
+# Each example's report, then what --explain, --lossless, --normal-forms and
+# --repair print
 # about it. The verdict is written in ISO 8859-2; iconv shows it in a UTF-8
 # terminal.
 demo:
@@ -41,10 +42,10 @@ demo:
 	@for example in examples/*.txt; do \
 	  name=$$(basename $$example .txt); \
 	  echo "== $$example"; \
-	  ./$(BUILD)/fdkeeper --explain --lossless --repair $$example \
+	  ./$(BUILD)/fdkeeper --explain --lossless --normal-forms --repair $$example \
 	    $(BUILD)/$$name.report >$(BUILD)/$$name.blocks || exit 1; \
 	  iconv -f ISO-8859-2 -t UTF-8 $(BUILD)/$$name.report; \
-	  echo "-- fdkeeper --explain --lossless --repair"; \
+	  echo "-- fdkeeper --explain --lossless --normal-forms --repair"; \
 	  iconv -f ISO-8859-2 -t UTF-8 $(BUILD)/$$name.blocks; \
 	  echo; \
 	done

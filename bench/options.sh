@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times the options that print a block (--lossless, --repair) on every generated
+# Times the options that print a block (--lossless, --normal-forms, --repair) on
+# every generated
 # kind of input at its bench size, beside the plain run on the same file, and
 # writes docs/bench-options.md with the targets table. The memo-filling input
 # skips --lossless: its tableau has 21,846 rows and 27,845 columns, so the
@@ -40,7 +41,9 @@ for sized in local-10000 chain-2000 wide-2000 mined-10000 stair-2048 \
   fi
   repair=$("$measure" "$RUNS" 60 "$BUILD/repair.txt" -- "$tool" --repair "$source" "$BUILD/report.txt")
   added=$(tail -n 1 "$BUILD/repair.txt")
-  echo "$sized,$plain,$lossless,$verdict,$repair,$added" | tee -a "$rows"
+  forms=$("$measure" "$RUNS" 60 "$BUILD/forms.txt" -- "$tool" --normal-forms "$source" "$BUILD/report.txt")
+  lowest=$(tail -n 1 "$BUILD/forms.txt" | sed 's/,/;/g')
+  echo "$sized,$plain,$lossless,$verdict,$repair,$added,$forms,$lowest" | tee -a "$rows"
 done
 
 {
@@ -53,7 +56,8 @@ awk -F, '
     printf "| %s | %s | %s | %s | %s |\n", measure, target, value, pass ? "pass" : "FAIL", absolute
   }
   { plain[$1] = $2; lossless[$1] = $4; verdict[$1] = $6; repair[$1] = $7; added[$1] = $9
-    split("3 5 8", kb, " "); for (i = 1; i <= 3; i++) if ($kb[i] + 0 > peak) peak = $kb[i] + 0 }
+    forms[$1] = $10; lowest[$1] = $12
+    split("3 5 8 11", kb, " "); for (i = 1; i <= 4; i++) if ($kb[i] + 0 > peak) peak = $kb[i] + 0 }
   END {
     print "| measure | target | measured | result | absolute |"
     print "|---|---|---|---|---|"
@@ -78,7 +82,12 @@ awk -F, '
       row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5,
           sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
     }
-    row("peak memory, every run", "none", sprintf("%.1f MB", peak / 1024), 1, "")
+    for (i = 1; i <= 7; i++) {
+      k = ks[i]; r = forms[k] / plain[k]
+      row("--normal-forms / plain, " k " (" lowest[k] ")", "<= 10", sprintf("%.1f", r), r <= 10,
+          sprintf("%.1f ms / %.1f ms", forms[k] * 1000, plain[k] * 1000))
+    }
+    row("peak memory, every run", "<= 64 MB", sprintf("%.1f MB", peak / 1024), peak / 1024 <= 64, "")
   }' "$rows"
 } | tee "$out"
 echo "Wrote $out in ${SECONDS} s"

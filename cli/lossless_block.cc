@@ -29,6 +29,14 @@ void writeTableau(std::ostream& out, const Tableau& tableau) {
     out << "row " << tableau.allA + 1 << ' '
         << toString(tableau.rows[static_cast<std::size_t>(tableau.allA)])
         << " is all a\n";
+    return;
+  }
+  AttributeSet uncovered(tableau.columns.begin(), tableau.columns.end());
+  for (const AttributeSet& row : tableau.rows) {
+    for (const Attribute& name : row) uncovered.erase(name);
+  }
+  if (!uncovered.empty()) {
+    out << "in no component: " << toString(uncovered) << '\n';
   } else {
     out << "counterexample: these rows satisfy every dependency, and the row "
            "of all a lies in the join of their projections but not among "

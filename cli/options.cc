@@ -5,6 +5,7 @@
 #include "cli/explain.h"
 #include "cli/lossless_block.h"
 #include "cli/messages.h"
+#include "cli/normal_forms_block.h"
 #include "cli/repair_block.h"
 #include "cli/warnings.h"
 
@@ -29,6 +30,9 @@ const std::vector<Option>& options() {
        fromSets<writeExplainBlock>, false},
       {"--lossless", "whether the join is lossless, and the chased tableau",
        fromSets<writeLosslessBlock>, false},
+      {"--normal-forms",
+       "the keys and normal form of each component and of the schema",
+       fromSets<writeNormalFormsBlock>, false},
       {"--repair", "the components to add to preserve and join losslessly",
        fromSets<writeRepairBlock>, false},
   };

@@ -4,6 +4,23 @@
 
 namespace fdkeeper {
 
+void indexUsers(DependencyTable& table, std::size_t attributes) {
+  const int d = static_cast<int>(table.leftBegin.size()) - 1;
+  // Counting sort of the (attribute, dependency) pairs by attribute.
+  table.userBegin.assign(attributes + 1, 0);
+  for (int a : table.lefts) ++table.userBegin[a + 1];
+  for (std::size_t a = 0; a < attributes; ++a) {
+    table.userBegin[a + 1] += table.userBegin[a];
+  }
+  table.users.resize(table.lefts.size());
+  std::vector<int> next(table.userBegin.begin(), table.userBegin.end() - 1);
+  for (int dep = 0; dep < d; ++dep) {
+    for (int i = table.leftBegin[dep]; i < table.leftBegin[dep + 1]; ++i) {
+      table.users[next[table.lefts[i]]++] = dep;
+    }
+  }
+}
+
 DependencyTable tabulate(const AttributeIndex& index,
                          const DependencySet& dependencies) {
   DependencyTable table;
@@ -20,26 +37,8 @@ DependencyTable tabulate(const AttributeIndex& index,
   }
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
   table.rightBegin.push_back(static_cast<int>(table.rights.size()));
-
   indexUsers(table, index.names.size());
   return table;
-}
-
-void indexUsers(DependencyTable& table, std::size_t attributes) {
-  // Counting sort of the (attribute, dependency) pairs by attribute.
-  table.userBegin.assign(attributes + 1, 0);
-  for (int a : table.lefts) ++table.userBegin[a + 1];
-  for (std::size_t a = 0; a < attributes; ++a) {
-    table.userBegin[a + 1] += table.userBegin[a];
-  }
-  table.users.resize(table.lefts.size());
-  std::vector<int> next(table.userBegin.begin(), table.userBegin.end() - 1);
-  const int count = static_cast<int>(table.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    for (int i = table.leftBegin[d]; i < table.leftBegin[d + 1]; ++i) {
-      table.users[next[table.lefts[i]]++] = d;
-    }
-  }
 }
 
 bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,

@@ -156,8 +156,8 @@ void drain(ChaseState& s) {
   }
 }
 
-// Runs the chase; returns its state and leaves in schema the numbers of the
-// components' names and in first a cell of every column's a class, or -1.
+// Runs the chase; returns its state and leaves in schema the numbers of
+// every name and in first a cell of every column's a class, or -1.
 ChaseState runChase(const Decomposition& decomposition,
                     const DependencySet& dependencies, std::vector<int>& schema,
                     std::vector<int>& first) {
@@ -193,8 +193,10 @@ ChaseState runChase(const Decomposition& decomposition,
     }
     ++row;
   }
+  // The schema is every name of the source: a name in no component keeps a
+  // column without a, so that no row becomes all a.
   for (std::size_t c = 0; c < columns; ++c) {
-    if (first[c] >= 0) schema.push_back(static_cast<int>(c));
+    schema.push_back(static_cast<int>(c));
   }
 
   // File every row that can agree with another on a left side: one with a in
@@ -277,14 +279,7 @@ Tableau chase(const Decomposition& decomposition,
   ChaseState s = runChase(decomposition, dependencies, schema, first);
   Tableau tableau;
   tableau.rows.assign(decomposition.begin(), decomposition.end());
-  for (const AttributeSet& component : decomposition) {
-    tableau.columns.insert(tableau.columns.end(), component.begin(),
-                           component.end());
-  }
-  std::sort(tableau.columns.begin(), tableau.columns.end());
-  tableau.columns.erase(
-      std::unique(tableau.columns.begin(), tableau.columns.end()),
-      tableau.columns.end());
+  tableau.columns = indexAttributes(dependencies, decomposition).names;
   tableau.cells = symbols(s, schema, first);
   tableau.allA = firstAllA(tableau.cells, s.rows);
   return tableau;

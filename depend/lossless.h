@@ -8,7 +8,8 @@
 
 namespace fdkeeper {
 
-// The chased tableau over the schema, the union of the components' names.
+// The chased tableau over the schema: every name of the components and of
+// the dependencies.
 // Row i (from 0) belongs to the i-th component in the decomposition's order;
 // cells[j * rows.size() + i] is the symbol of row i in column j: 0 for a, k
 // for b<k> (rows numbered from 1 in the symbols). Column after column, as the
@@ -21,11 +22,9 @@ struct Tableau {
 };
 
 // Chases the tableau of the decomposition under the dependencies and returns
-// it; the join is lossless exactly when allA is a row. The chase runs over a
-// column for every name of the components and of the dependencies, so that a
-// dependency through a name outside the schema still counts; only the
-// schema's columns are returned. A decomposition without components has no
-// row and is lossy.
+// it; the join is lossless exactly when allA is a row. A name in no
+// component has no a in its column, so the join is then lossy. A
+// decomposition without components has no row and is lossy.
 //
 // R rows and C names: every cell is a union-find node of its column, merged
 // by size, so a cell joins a larger class at most log R times; each time the

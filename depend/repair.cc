@@ -102,32 +102,23 @@ bool present(const Components& c, std::size_t i, std::size_t skip) {
   return i != skip && !c.dropped[i];
 }
 
-// Returns the names of the components, all but skip and the dropped ones.
-std::vector<int> schemaOf(const Numbered& n, const Components& c,
-                          std::size_t skip) {
-  std::vector<char> in(n.index.names.size(), 0);
-  std::vector<int> schema;
-  for (std::size_t i = 0; i < c.members.size(); ++i) {
-    if (!present(c, i, skip)) continue;
-    for (int a : c.members[i]) {
-      if (!in[a]) {
-        in[a] = 1;
-        schema.push_back(a);
-      }
-    }
+// Returns every name of the source: the schema, whatever the components.
+std::vector<int> schemaOf(const Numbered& n) {
+  std::vector<int> schema(n.index.names.size());
+  for (std::size_t a = 0; a < schema.size(); ++a) {
+    schema[a] = static_cast<int>(a);
   }
-  std::sort(schema.begin(), schema.end());
   return schema;
 }
 
 // Returns true when the closure of some component, all but skip and the
-// dropped ones, holds every name of them. When they preserve the
+// dropped ones, holds every name of the schema. When they preserve the
 // dependencies, that is exactly when their join is lossless: such a
 // component's row of the chase becomes all a, and a row that becomes all a
 // has a closure that holds the schema. A name on no right side is in every
 // such component, so only those holding all of them are closed.
 bool holdsKey(Numbered& n, const Components& c, std::size_t skip) {
-  const std::vector<int> goal = schemaOf(n, c, skip);
+  const std::vector<int> goal = schemaOf(n);
   std::size_t underived = 0;
   for (int a : goal) underived += n.derived[a] ? 0 : 1;
   for (std::size_t i = 0; i < c.members.size(); ++i) {
@@ -343,15 +334,14 @@ Decomposition repair(const Decomposition& decomposition,
   // then, as its closure would hold the schema.
   const auto none = static_cast<std::size_t>(-1);
   if (!holdsKey(n, components, none)) {
-    std::vector<int> key = keyOf(n, schemaOf(n, components, none));
+    std::vector<int> key = keyOf(n, schemaOf(n));
     const AttributeSet names = namesOf(n.index, key);
     added.emplace(names, append(components, std::move(key), true, -1));
   }
 
   // An added component goes when the rest still preserves the cover and
   // holds a key. Most are kept, and the group that named one, lost without
-  // it, tells so at the cost of one reach; dropping one can let another go,
-  // as the schema may shrink.
+  // it, tells so at the cost of one reach.
   for (LostGroup& group : lost) group.homes = homesOf(components, group.names);
   for (bool dropped = true; dropped;) {
     dropped = false;

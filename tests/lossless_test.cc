@@ -96,12 +96,18 @@ TEST(Lossless, Textbook) {
 
 TEST(Lossless, Edges) {
   const BlockCase cases[] = {
-      // D is in no component: only its column carries B's agreement to C.
-      {"a name outside the schema",
+      // The schema is every name of the source: D, in no component, keeps
+      // a column without a, though it carries B's agreement to C.
+      {"a name in no component",
        {{"A", "B"}, {"B", "C"}},
        {{{"B"}, {"D"}}, {{"D"}, {"C"}}},
-       "lossless join\ncolumns {A, B, C}\n{A, B}: a a a\n{B, C}: b2 a a\n"
-       "row 1 {A, B} is all a\n"},
+       "lossy join\ncolumns {A, B, C, D}\n{A, B}: a a a b1\n"
+       "{B, C}: b2 a a b1\nin no component: {D}\n"},
+      {"a name of a trivial dependency only",
+       {{"A", "B"}},
+       {{{"E"}, {"E"}}},
+       "lossy join\ncolumns {A, B, E}\n{A, B}: a a b1\n"
+       "in no component: {E}\n"},
       {"an empty left side holds for every pair of rows",
        {{"A", "B"}, {"B", "C"}},
        {{{}, {"C"}}},
@@ -125,6 +131,10 @@ TEST(Lossless, Edges) {
       {"no component",
        {},
        {{{"A"}, {"B"}}},
+       "lossy join\ncolumns {A, B}\nin no component: {A, B}\n"},
+      {"no component and no name",
+       {},
+       {},
        "lossy join\ncolumns {}\n" + std::string(kCounterexample)},
   };
   expectBlocks(cases);
@@ -189,7 +199,25 @@ TEST(Lossless, RandomInputs) {
   constexpr int kInputs = 4000;
   int lossless = 0;
   testing_support::forDrawnInputs(
-      20261216, kInputs, 5, 6, [&](std::uint32_t seed, const auto& input) {
+      20261216, kInputs, 5, 6, [&](std::uint32_t seed, const auto& drawn) {
+        // A name in no component makes the join lossy; the rest of the
+        // checks run once its names are given to a component.
+        const AttributeSet all = namesOf(drawn);
+        AttributeSet uncovered = all;
+        for (const AttributeSet& component : drawn.decomposition) {
+          for (const Attribute& name : component) uncovered.erase(name);
+        }
+        testing_support::DrawnInput input = drawn;
+        if (!uncovered.empty()) {
+          EXPECT_FALSE(losslessJoin(drawn.decomposition, drawn.dependencies))
+              << describe(seed, drawn);
+          AttributeSet last;
+          if (!input.decomposition.empty()) {
+            last = *input.decomposition.rbegin();
+            input.decomposition.erase(last);
+          }
+          input.decomposition.insert(Union(last, uncovered));
+        }
         const Decomposition& d = input.decomposition;
         const DependencySet& f = input.dependencies;
         const Tableau tableau = chase(d, f);
@@ -198,22 +226,11 @@ TEST(Lossless, RandomInputs) {
         lossless += verdict;
         EXPECT_EQ(verdict, losslessJoin(d, f)) << describe(seed, input);
 
-        // The literal chase over every name, cut to the schema's columns.
-        const AttributeSet all = namesOf(input);
+        // The literal chase over every name.
         const std::vector<Attribute> allColumns(all.begin(), all.end());
-        std::vector<std::vector<int>> literal =
-            literal::chase(d, f, allColumns);
-        for (auto& row : literal) {
-          std::vector<int> kept;
-          for (std::size_t c = 0; c < allColumns.size(); ++c) {
-            if (std::binary_search(tableau.columns.begin(),
-                                   tableau.columns.end(), allColumns[c])) {
-              kept.push_back(row[c]);
-            }
-          }
-          row = kept;
-        }
-        EXPECT_EQ(literal, rows) << describe(seed, input);
+        EXPECT_EQ(allColumns, tableau.columns) << describe(seed, input);
+        EXPECT_EQ(literal::chase(d, f, allColumns), rows)
+            << describe(seed, input);
         EXPECT_EQ(verdict, hasAllA(rows)) << describe(seed, input);
 
         // Decided another way: the chase with the dependencies projected onto

@@ -63,6 +63,16 @@ TEST(Repair, Cases) {
        {{"A", "B"}, {"B", "C"}, {"D"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}},
        "add {A, D}\n1 component added\n"},
+      // The schema is every name of the source, so a name that only a
+      // trivial dependency mentions still needs a component.
+      {"a name of a trivial dependency only",
+       {{"A", "B"}},
+       {{{"E"}, {"E"}}},
+       "add {A, B, E}\n1 component added\n"},
+      {"a name on a redundant left side only",
+       {{"A", "B"}},
+       {{{"A"}, {"B"}}, {{"A", "E"}, {"B"}}},
+       "add {A, E}\n1 component added\n"},
       {"no dependency: the whole schema is the key",
        {{"A"}, {""}},
        {},

@@ -135,10 +135,12 @@ TEST_F(Run, CommandLine) {
       "the decomposition preserves the dependencies. Options come\n"
       "in any order, each at most once; each prints a block on\n"
       "standard output once the report is written:\n"
-      "  --warnings  what in the source may be read otherwise than meant\n"
-      "  --explain   every dependency, preserved or lost\n"
-      "  --lossless  whether the join is lossless, and the chased tableau\n"
-      "  --repair    the components to add to preserve and join losslessly\n";
+      "  --warnings      what in the source may be read otherwise than meant\n"
+      "  --explain       every dependency, preserved or lost\n"
+      "  --lossless      whether the join is lossless, and the chased tableau\n"
+      "  --normal-forms  the keys and normal form of each component and of the "
+      "schema\n"
+      "  --repair        the components to add to preserve and join losslessly\n";
   for (const char* flag : {"--help", "-h"}) {
     const Outcome outcome = runTool({flag});
     EXPECT_EQ(0, outcome.status) << flag;
@@ -216,6 +218,13 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       "{Street, Zip}: a a a\n"
       "row 2 {Street, Zip} is all a\n";
   const std::string repair = "add {City, Street, Zip}\n1 component added\n";
+  const std::string forms =
+      "{City, Zip}: BCNF\n  keys {Zip}\n"
+      "{Street, Zip}: BCNF\n  keys {Street, Zip}\n"
+      "schema {City, Street, Zip}: 3NF\n  keys {City, Street}, {Street, Zip}\n"
+      "  not BCNF: {Zip} -> {City}; {Zip} is no superkey: its closure misses "
+      "{Street}\n"
+      "decomposition: BCNF\n";
   const Outcome plain = runTool({source, dir_ / "plain"});
   EXPECT_EQ(0, plain.status);
   static const struct {
@@ -231,6 +240,8 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       {{"--repair", "--lossless", "--explain"},
        explanation + "\n" + tableau + "\n" + repair},
       {{"--repair", "--warnings"}, "no warnings\n\n" + repair},
+      {{"--repair", "--normal-forms", "--lossless"},
+       tableau + "\n" + forms + "\n" + repair},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.options;
@@ -362,6 +373,10 @@ TEST_F(Run, Examples) {
       {"cust_banker_branch.txt", kPreserving},
       {"emp_proj_lossy.txt", kNotPreserving},
       {"enrolment.txt", kPreserving},
+      {"courses.txt", kPreserving},
+      {"three_nf_not_bcnf.txt", kPreserving},
+      {"emp_proj_2nf.txt", kPreserving},
+      {"through_outside.txt", kNotPreserving},
   };
   for (const auto& c : cases) {
     const fs::path source = fs::path(EXAMPLES) / c.file;
@@ -377,6 +392,61 @@ TEST_F(Run, Examples) {
     files += entry.path().extension() == ".txt";
   }
   EXPECT_EQ(std::size(cases), files);
+}
+
+// The textbook examples of the normal forms, each with the book's answer:
+// Ullman and Widom's Courses (key HS, 2NF, not 3NF through C -> T), a
+// relation in 3NF but not BCNF, Elmasri and Navathe's EMP_PROJ (not 2NF
+// through Ssn -> Ename), and a component whose violation follows only
+// through a name outside it.
+TEST_F(Run, NormalFormsOfTheExamples) {
+  static const struct {
+    const char* file;
+    const char* block;
+  } cases[] = {
+      {"courses.txt",
+       "{C, G, H, R, S, T}: 2NF\n  keys {H, S}\n"
+       "  not 3NF: {C} -> {T}; {C} is no superkey: its closure misses {H}, "
+       "and {T} is in no key\n"
+       "schema {C, G, H, R, S, T}: 2NF\n  keys {H, S}\n"
+       "  not 3NF: {C} -> {T}; {C} is no superkey: its closure misses {H}, "
+       "and {T} is in no key\n"
+       "decomposition: 2NF\n"},
+      {"three_nf_not_bcnf.txt",
+       "{A, B, C}: 3NF\n  keys {A, B}, {A, C}\n"
+       "  not BCNF: {C} -> {B}; {C} is no superkey: its closure misses {A}\n"
+       "{C, D}: BCNF\n  keys {C}\n"
+       "schema {A, B, C, D}: 1NF\n  keys {A, B}, {A, C}\n"
+       "  not 2NF: {C} -> {D}; {C} is a proper part of the key {A, C}, and "
+       "{D} is in no key\n"
+       "decomposition: 3NF\n"},
+      {"emp_proj_2nf.txt",
+       "{Ename, Hours, Plocation, Pname, Pnumber, Ssn}: 1NF\n"
+       "  keys {Pnumber, Ssn}\n"
+       "  not 2NF: {Ssn} -> {Ename}; {Ssn} is a proper part of the key "
+       "{Pnumber, Ssn}, and {Ename} is in no key\n"
+       "schema {Ename, Hours, Plocation, Pname, Pnumber, Ssn}: 1NF\n"
+       "  keys {Pnumber, Ssn}\n"
+       "  not 2NF: {Ssn} -> {Ename}; {Ssn} is a proper part of the key "
+       "{Pnumber, Ssn}, and {Ename} is in no key\n"
+       "decomposition: 1NF\n"},
+      {"through_outside.txt",
+       "{A, B}: BCNF\n  keys {A}\n"
+       "{A, C, D, E}: 1NF\n  keys {A, D, E}\n"
+       "  not 2NF: {A} -> {C}; {A} is a proper part of the key {A, D, E}, "
+       "and {C} is in no key\n"
+       "schema {A, B, C, D, E}: 1NF\n  keys {A, D, E}\n"
+       "  not 2NF: {A} -> {B}; {A} is a proper part of the key {A, D, E}, "
+       "and {B} is in no key\n"
+       "decomposition: 1NF\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = fs::path(EXAMPLES) / c.file;
+    const Outcome outcome =
+        runTool({"--normal-forms", source, dir_ / "report"});
+    EXPECT_EQ(0, outcome.status) << c.file;
+    EXPECT_EQ(c.block, outcome.out) << c.file;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 const OPTIONS = [
   { flag: '--explain', label: 'Explain each dependency', heading: 'Each dependency, kept or lost' },
   { flag: '--lossless', label: 'Test the join for losslessness', heading: 'Lossless join: the chase' },
+  { flag: '--normal-forms', label: 'Find keys and normal forms', heading: 'Keys and normal forms' },
   { flag: '--repair', label: 'Suggest components to add', heading: 'Components to add' },
 ];
 

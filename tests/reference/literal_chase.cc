@@ -58,11 +58,10 @@ std::vector<std::vector<int>> chase(const Decomposition& decomposition,
 
 bool lossless(const Decomposition& decomposition,
               const DependencySet& dependencies) {
-  AttributeSet schema;
+  AttributeSet names;
   for (const AttributeSet& component : decomposition) {
-    schema.insert(component.begin(), component.end());
+    names.insert(component.begin(), component.end());
   }
-  AttributeSet names = schema;
   for (const auto& [left, right] : dependencies) {
     names.insert(left.begin(), left.end());
     names.insert(right.begin(), right.end());
@@ -71,9 +70,7 @@ bool lossless(const Decomposition& decomposition,
   for (const std::vector<int>& row :
        chase(decomposition, dependencies, columns)) {
     bool all = true;
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      all = all && (row[c] == 0 || schema.count(columns[c]) == 0);
-    }
+    for (int symbol : row) all = all && symbol == 0;
     if (all) return true;
   }
   return false;

@@ -19,8 +19,8 @@ std::vector<std::vector<int>> chase(const Decomposition& decomposition,
                                     const DependencySet& dependencies,
                                     const std::vector<Attribute>& columns);
 
-// Returns true when the chase over a column for every name of the components
-// and the dependencies ends with a row of all a in the components' columns.
+// Returns true when the chase over the schema, a column for every name of
+// the components and the dependencies, ends with a row of all a.
 bool lossless(const Decomposition& decomposition,
               const DependencySet& dependencies);
 

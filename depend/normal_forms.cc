@@ -1,0 +1,746 @@
+#include "depend/normal_forms.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+
+#include "depend/attribute_index.h"
+#include "depend/bits.h"
+#include "depend/cover.h"
+#include "depend/dependency_table.h"
+
+namespace fdkeeper {
+
+// How each relation is decided, and why it stays within its bound:
+// - Its dependencies are projected onto it by eliminating the outside names
+//   by resolution, from the dependencies that can apply and help; each step
+//   makes at most kCoverBudget^2 pairs and is checked against the budget.
+// - On the projected cover, keys come from Lucchesi and Osborn's method: a
+//   key found per minimisation (at most n closures), each tried against the
+//   keys found (kKeyBudget words of n bits) for each dependency making one of
+//   its names.
+// - BCNF and 3NF hold exactly when no dependency of any cover breaks them, so
+//   one superkey test per left side decides them once the prime names are
+//   known; 2NF needs one closure per key and name.
+// - Every closure counts the names it starts from and reaches; past
+//   kWorkBudget the search stops and says what it knows. A relation of at
+//   most 12 names never gets there: at most 2^12 left sides and 924 keys
+//   make at most 2^12 + 2 * 924 * 12 closures of at most 24 steps, under
+//   2^20; nor past kKeyBudget keys.
+
+namespace {
+
+// A dependency with one name on the right, in the numbers of one relation:
+// its names are 0 .. n - 1 in byte order, the names outside it above.
+struct Fd {
+  std::vector<int> left;  // ascending
+  int right;
+};
+
+bool operator<(const Fd& a, const Fd& b) {
+  if (a.left.size() != b.left.size()) return a.left.size() < b.left.size();
+  if (a.left != b.left) return a.left < b.left;
+  return a.right < b.right;
+}
+
+// The source's dependencies over the numbers of every name, shared by the
+// relations of one run.
+struct Source {
+  AttributeIndex index;
+  DependencyTable table;
+  ClosureScratch scratch;
+  std::vector<int> localOf;  // per name: its number in the relation, or -1
+  // Per name, the dependencies whose right side holds it.
+  std::vector<int> makerBegin, makers;
+  // Per dependency: taken for the relation when equal to stamp.
+  std::vector<unsigned> taken;
+  unsigned stamp = 0;
+};
+
+// The dependencies while names are eliminated: each with one name on the
+// right, indexed by the names they make and use. One implied by another
+// with the same right side and a left side within its own is never added,
+// and one added drops those it implies so, checked against up to kPruned of
+// them to bound the cost.
+constexpr std::size_t kPruned = 256;
+
+struct Pool {
+  std::vector<Fd> fds;
+  std::vector<char> alive;
+  // Per dependency, a bit per left-side name modulo 64: a left side within
+  // another has its bits among the other's, which rules most pairs out at
+  // once.
+  std::vector<std::uint64_t> signature;
+  std::vector<std::vector<int>> makersOf, usersOf;  // per name
+  std::vector<std::size_t> made, used;  // per name: alive makers, users
+  std::size_t count = 0;                // alive ones
+};
+
+void kill(Pool& pool, int id) {
+  pool.alive[id] = 0;
+  --pool.count;
+  const Fd& fd = pool.fds[id];
+  --pool.made[fd.right];
+  for (int a : fd.left) --pool.used[a];
+}
+
+void add(Pool& pool, Fd fd) {
+  std::uint64_t signature = 0;
+  for (int a : fd.left) signature |= std::uint64_t{1} << (a & 63);
+  std::vector<int>& makers = pool.makersOf[fd.right];
+  std::size_t checked = 0;
+  for (auto it = makers.rbegin(); it != makers.rend() && checked < kPruned;
+       ++it) {
+    if (!pool.alive[*it]) continue;
+    ++checked;
+    const std::vector<int>& other = pool.fds[*it].left;
+    const std::uint64_t bits = pool.signature[*it];
+    if ((bits & ~signature) == 0 && other.size() <= fd.left.size() &&
+        std::includes(fd.left.begin(), fd.left.end(), other.begin(),
+                      other.end())) {
+      return;
+    }
+    if ((signature & ~bits) == 0 && fd.left.size() <= other.size() &&
+        std::includes(other.begin(), other.end(), fd.left.begin(),
+                      fd.left.end())) {
+      kill(pool, *it);
+    }
+  }
+  // Dead entries go from the list of makers, which is scanned most, once
+  // they are half of it.
+  if (makers.size() > 2 * pool.made[fd.right] + 16) {
+    makers.erase(std::remove_if(makers.begin(), makers.end(),
+                                [&](int id) { return !pool.alive[id]; }),
+                 makers.end());
+  }
+  const int id = static_cast<int>(pool.fds.size());
+  pool.makersOf[fd.right].push_back(id);
+  ++pool.made[fd.right];
+  for (int a : fd.left) {
+    pool.usersOf[a].push_back(id);
+    ++pool.used[a];
+  }
+  pool.fds.push_back(std::move(fd));
+  pool.alive.push_back(1);
+  pool.signature.push_back(signature);
+  ++pool.count;
+}
+
+// Returns the alive dependencies among ids and marks them dead.
+std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
+  std::vector<int> taken;
+  for (int id : ids) {
+    if (!pool.alive[id]) continue;
+    kill(pool, id);
+    taken.push_back(id);
+  }
+  return taken;
+}
+
+// Projects the source's dependencies onto the relation (numbers, ascending)
+// into cover, in the relation's numbers; returns false when the projection
+// grows past kCoverBudget. Only the dependencies whose left side lies within
+// the closure of the relation can apply to a part of it, and of those only
+// the ones that make a name of the relation, or a name on the left side of
+// one kept, and so on back. Eliminating a name c outside the relation then
+// replaces the dependencies that mention it by each X -> A where P -> c and
+// Q -> A were there with c in Q and X the names of P and Q but c (Gottlob's
+// resolution): what follows among the other names stays the same. Names go
+// in order of fewest such pairs at the time.
+bool project(Source& s, const std::vector<int>& relation,
+             std::vector<Fd>& cover) {
+  computeClosure(s.table, s.scratch, relation, nullptr);
+  const DependencyTable& t = s.table;
+  const auto applies = [&](int d) {
+    const ClosureScratch::Count& count = s.scratch.counts[d];
+    return t.leftBegin[d] == t.leftBegin[d + 1] ||
+           (count.stamp == s.scratch.epoch && count.missing == 0);
+  };
+  if (++s.stamp == 0) {
+    std::fill(s.taken.begin(), s.taken.end(), 0u);
+    s.stamp = 1;
+  }
+  const int n = static_cast<int>(relation.size());
+  std::vector<int> named = relation;  // the names given a number
+  for (int i = 0; i < n; ++i) s.localOf[relation[i]] = i;
+  std::vector<int> deps;
+  for (std::size_t next = 0; next < named.size(); ++next) {
+    const int a = named[next];
+    for (int i = s.makerBegin[a]; i < s.makerBegin[a + 1]; ++i) {
+      const int d = s.makers[i];
+      if (s.taken[d] == s.stamp || !applies(d)) continue;
+      s.taken[d] = s.stamp;
+      deps.push_back(d);
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+        const int b = t.lefts[j];
+        if (s.localOf[b] < 0) {
+          s.localOf[b] = static_cast<int>(named.size());
+          named.push_back(b);
+        }
+      }
+    }
+  }
+  const int m = static_cast<int>(named.size());
+  std::vector<Fd> fds;
+  for (int d : deps) {
+    Fd fd;
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      fd.left.push_back(s.localOf[t.lefts[i]]);
+    }
+    std::sort(fd.left.begin(), fd.left.end());
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      fd.right = s.localOf[t.rights[i]];
+      if (fd.right >= 0 &&
+          !std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
+        fds.push_back(fd);
+      }
+    }
+  }
+  for (int a : named) s.localOf[a] = -1;
+  std::sort(fds.begin(), fds.end());
+
+  Pool pool;
+  pool.makersOf.resize(m);
+  pool.usersOf.resize(m);
+  pool.made.assign(m, 0);
+  pool.used.assign(m, 0);
+  for (Fd& fd : fds) add(pool, std::move(fd));
+  std::vector<int> outside;
+  for (int c = n; c < m; ++c) outside.push_back(c);
+  while (!outside.empty()) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < outside.size(); ++i) {
+      const int a = outside[i];
+      const int b = outside[best];
+      if (pool.made[a] * pool.used[a] < pool.made[b] * pool.used[b]) best = i;
+    }
+    const int c = outside[best];
+    outside[best] = outside.back();
+    outside.pop_back();
+    const std::vector<int> makers = take(pool, pool.makersOf[c]);
+    const std::vector<int> users = take(pool, pool.usersOf[c]);
+    if (pool.count + makers.size() * users.size() > 4 * kCoverBudget ||
+        pool.fds.size() > 16 * kCoverBudget) {
+      return false;
+    }
+    for (int u : users) {
+      std::vector<int> rest;
+      for (int a : pool.fds[u].left) {
+        if (a != c) rest.push_back(a);
+      }
+      for (int p : makers) {
+        const std::vector<int>& left = pool.fds[p].left;
+        Fd fd;
+        fd.left.reserve(rest.size() + left.size());
+        std::set_union(rest.begin(), rest.end(), left.begin(), left.end(),
+                       std::back_inserter(fd.left));
+        fd.right = pool.fds[u].right;
+        if (!std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
+          add(pool, std::move(fd));
+        }
+      }
+    }
+    if (pool.count > kCoverBudget) return false;
+  }
+  for (std::size_t id = 0; id < pool.fds.size(); ++id) {
+    if (pool.alive[id]) cover.push_back(std::move(pool.fds[id]));
+  }
+  return true;
+}
+
+// Projects by definition: for every part X of the relation, of at most
+// kExactNames names, X -> A for each name A of the relation outside X in the
+// closure of X but in none of the closures of X without one name.
+std::vector<Fd> projectBySubsets(Source& s, const std::vector<int>& relation) {
+  const int n = static_cast<int>(relation.size());
+  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+  std::vector<std::uint32_t> closure(std::size_t{all} + 1, 0);
+  std::vector<int> start;
+  for (std::uint32_t x = 0; x <= all; ++x) {
+    start.clear();
+    for (int i = 0; i < n; ++i) {
+      if (x >> i & 1u) start.push_back(relation[i]);
+    }
+    computeClosure(s.table, s.scratch, start, &relation);
+    for (int i = 0; i < n; ++i) {
+      if (reached(s.scratch, relation[i])) closure[x] |= std::uint32_t{1} << i;
+    }
+  }
+  std::vector<Fd> fds;
+  for (std::uint32_t x = 0; x <= all; ++x) {
+    std::uint32_t minimal = closure[x] & ~x;
+    for (int i = 0; i < n; ++i) {
+      if (x >> i & 1u) minimal &= ~closure[x & ~(std::uint32_t{1} << i)];
+    }
+    for (int a = 0; a < n; ++a) {
+      if (!(minimal >> a & 1u)) continue;
+      Fd fd;
+      for (int i = 0; i < n; ++i) {
+        if (x >> i & 1u) fd.left.push_back(i);
+      }
+      fd.right = a;
+      fds.push_back(std::move(fd));
+    }
+  }
+  return fds;
+}
+
+// The keys and forms of a relation of n names from a cover of its own
+// dependencies, all in its numbers.
+struct Relation {
+  int n = 0;
+  std::vector<Fd> cover;  // in Fd order: short left sides first
+  DependencyTable table;
+  ClosureScratch scratch;
+  std::vector<char> derived;             // per name: on some right side
+  std::vector<char> onLeft;              // per name: on some left side
+  std::vector<std::vector<int>> makers;  // per name: the cover's makers
+  std::vector<int> core;  // the names on no right side: in every key
+  std::size_t work = 0;   // names started from and reached by closures
+};
+
+// Computes a closure over the relation's cover and counts its work.
+void close(Relation& r, const std::vector<int>& start,
+           const std::vector<int>* goal) {
+  computeClosure(r.table, r.scratch, start, goal);
+  r.work += start.size() + r.scratch.reached.size();
+}
+
+bool spent(const Relation& r) { return r.work > kWorkBudget; }
+
+Relation relationOf(int n, std::vector<Fd> cover) {
+  Relation r;
+  r.n = n;
+  std::sort(cover.begin(), cover.end());
+  r.cover = std::move(cover);
+  DependencyTable& t = r.table;
+  r.derived.assign(n, 0);
+  r.onLeft.assign(n, 0);
+  r.makers.resize(n);
+  for (std::size_t i = 0; i < r.cover.size(); ++i) {
+    const Fd& fd = r.cover[i];
+    t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+    t.rightBegin.push_back(static_cast<int>(i));
+    t.lefts.insert(t.lefts.end(), fd.left.begin(), fd.left.end());
+    t.rights.push_back(fd.right);
+    if (fd.left.empty()) t.unconditional.push_back(static_cast<int>(i));
+    r.derived[fd.right] = 1;
+    r.makers[fd.right].push_back(static_cast<int>(i));
+    for (int a : fd.left) r.onLeft[a] = 1;
+  }
+  for (int a = 0; a < n; ++a) {
+    if (!r.derived[a]) r.core.push_back(a);
+  }
+  t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+  t.rightBegin.push_back(static_cast<int>(r.cover.size()));
+  indexUsers(t, static_cast<std::size_t>(n));
+  return r;
+}
+
+// Returns true when the closure of x reaches every name; otherwise sets
+// missed to a name it misses. A core name outside x shows it at once.
+bool superkey(Relation& r, const std::vector<int>& x, int& missed) {
+  for (int a : r.core) {
+    if (!std::binary_search(x.begin(), x.end(), a)) {
+      missed = a;
+      return false;
+    }
+  }
+  close(r, x, nullptr);
+  for (int a = 0; a < r.n; ++a) {
+    if (!reached(r.scratch, a)) {
+      missed = a;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool determines(Relation& r, const std::vector<int>& x, int a) {
+  const std::vector<int> goal{a};
+  close(r, x, &goal);
+  return reached(r.scratch, a);
+}
+
+std::vector<int> membersOf(const std::vector<char>& in) {
+  std::vector<int> members;
+  for (std::size_t a = 0; a < in.size(); ++a) {
+    if (in[a]) members.push_back(static_cast<int>(a));
+  }
+  return members;
+}
+
+// Shrinks the superkey in to a key, name by name in ascending order. A name
+// on no right side stays; one that a dependency with its left side in what
+// is left makes goes without a closure.
+std::vector<int> minimize(Relation& r, std::vector<char> in) {
+  for (int a = 0; a < r.n; ++a) {
+    if (!in[a] || !r.derived[a]) continue;
+    in[a] = 0;
+    bool follows = false;
+    for (int i : r.makers[a]) {
+      const std::vector<int>& left = r.cover[i].left;
+      if (std::all_of(left.begin(), left.end(),
+                      [&](int b) { return in[b] != 0; })) {
+        follows = true;
+        break;
+      }
+    }
+    if (!follows) follows = determines(r, membersOf(in), a);
+    if (!follows) in[a] = 1;
+  }
+  return membersOf(in);
+}
+
+bool within(const Bits& a, const Bits& b) {
+  for (std::size_t w = 0; w < a.size(); ++w) {
+    if (a[w] & ~b[w]) return false;
+  }
+  return true;
+}
+
+// Lucchesi and Osborn: from one key, each dependency X -> A of a cover and
+// each key K holding A give the superkey X + (K - A); every key is reached
+// from the first through those that hold no key found so far. Stops past
+// kKeyBudget keys or kWorkBudget and returns false then.
+bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
+  const std::size_t words = wordsFor(static_cast<std::size_t>(r.n));
+  std::vector<Bits> bits;
+  const auto keep = [&](std::vector<int> key) {
+    Bits b(words, 0);
+    for (int a : key) setBit(b, a);
+    bits.push_back(std::move(b));
+    keys.push_back(std::move(key));
+  };
+  // The names on no right side are in every key: when they determine the
+  // relation, they are its only key.
+  int missed = -1;
+  if (superkey(r, r.core, missed)) {
+    keep(r.core);
+    return true;
+  }
+  keep(minimize(r, std::vector<char>(r.n, 1)));
+  std::vector<char> in(r.n, 0);
+  Bits candidate(words, 0);
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::vector<int> key = keys[k];
+    for (int a : key) {
+      for (int i : r.makers[a]) {
+        std::fill(in.begin(), in.end(), 0);
+        for (int b : key) in[b] = 1;
+        in[a] = 0;
+        for (int b : r.cover[i].left) in[b] = 1;
+        std::fill(candidate.begin(), candidate.end(), 0);
+        for (int b = 0; b < r.n; ++b) {
+          if (in[b]) setBit(candidate, b);
+        }
+        if (std::any_of(bits.begin(), bits.end(), [&](const Bits& known) {
+              return within(known, candidate);
+            })) {
+          continue;
+        }
+        if (keys.size() == kKeyBudget || spent(r)) return false;
+        keep(minimize(r, in));
+      }
+    }
+  }
+  return true;
+}
+
+// Decides the forms of the relation from its cover; names gives each
+// number's name.
+RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
+  RelationForm form;
+  form.relation.insert(names.begin(), names.end());
+  const auto setOf = [&](const std::vector<int>& numbers) {
+    AttributeSet set;
+    for (int a : numbers) set.insert(names[a]);
+    return set;
+  };
+  std::vector<std::vector<int>> keys;
+  const bool complete = enumerateKeys(r, keys);
+  form.keysCut = !complete;
+  for (const auto& key : keys) form.keys.push_back(setOf(key));
+  std::sort(form.keys.begin(), form.keys.end());
+
+  // A name is prime once a key holds it; it is in no key when the keys are
+  // all known, or when it is made and used by no dependency: a key holding
+  // it would stay a superkey without it.
+  std::vector<char> prime(r.n, 0);
+  for (const auto& key : keys) {
+    for (int a : key) prime[a] = 1;
+  }
+  std::vector<char> nonprime(r.n, 0);
+  for (int a = 0; a < r.n; ++a) {
+    nonprime[a] =
+        !prime[a] && (complete || (r.derived[a] && !r.onLeft[a])) ? 1 : 0;
+  }
+
+  const auto witness = [&](NormalForm violated, const std::vector<int>& left,
+                           int right, int missed, const AttributeSet& key) {
+    form.hasWitness = true;
+    form.witness.violated = violated;
+    form.witness.left = setOf(left);
+    form.witness.right = names[right];
+    form.witness.missed = missed >= 0 ? names[missed] : Attribute();
+    form.witness.key = key;
+  };
+
+  // Any cover shows BCNF and 3NF: a violation implies one among its
+  // dependencies with a left side that is no superkey.
+  int bcnf = -1, bcnfMissed = -1;
+  int third = -1, thirdMissed = -1;
+  bool thirdOpen = false;
+  const std::vector<int>* last = nullptr;
+  bool lastSuper = true;
+  int lastMissed = -1;
+  std::size_t checked = 0;
+  for (; checked < r.cover.size() && third < 0 && !spent(r); ++checked) {
+    const Fd& fd = r.cover[checked];
+    if (last == nullptr || *last != fd.left) {
+      lastSuper = superkey(r, fd.left, lastMissed);
+      last = &fd.left;
+    }
+    if (lastSuper) continue;
+    if (bcnf < 0) {
+      bcnf = static_cast<int>(checked);
+      bcnfMissed = lastMissed;
+    }
+    if (nonprime[fd.right]) {
+      third = static_cast<int>(checked);
+      thirdMissed = lastMissed;
+    } else if (!prime[fd.right]) {
+      thirdOpen = true;
+    }
+  }
+  const bool allChecked = checked == r.cover.size() || third >= 0;
+  if (!allChecked) thirdOpen = true;
+  if (bcnf < 0) {
+    if (allChecked) {
+      form.least = form.most = NormalForm::kBCNF;
+    } else {
+      form.limit = Limit::kWork;
+    }
+    return form;
+  }
+  if (third < 0 && !thirdOpen) {
+    form.least = form.most = NormalForm::k3NF;
+    const Fd& fd = r.cover[static_cast<std::size_t>(bcnf)];
+    witness(NormalForm::kBCNF, fd.left, fd.right, bcnfMissed, {});
+    return form;
+  }
+
+  // 2NF fails exactly when a key without one name determines a name in no
+  // key; the part is then shrunk while it still does.
+  bool allParts = true;
+  for (const auto& key : keys) {
+    for (std::size_t drop = 0; drop < key.size(); ++drop) {
+      if (spent(r)) {
+        allParts = false;
+        break;
+      }
+      std::vector<int> part = key;
+      part.erase(part.begin() + static_cast<std::ptrdiff_t>(drop));
+      close(r, part, nullptr);
+      int right = -1;
+      for (int a : r.scratch.reached) {
+        if (nonprime[a] && (right < 0 || a < right)) right = a;
+      }
+      if (right < 0) continue;
+      for (std::size_t i = 0; i < part.size();) {
+        std::vector<int> fewer = part;
+        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+        if (determines(r, fewer, right)) {
+          part = std::move(fewer);
+        } else {
+          ++i;
+        }
+      }
+      form.least = form.most = NormalForm::k1NF;
+      witness(NormalForm::k2NF, part, right, -1, setOf(key));
+      return form;
+    }
+  }
+  if (third >= 0) {
+    const Fd& fd = r.cover[static_cast<std::size_t>(third)];
+    witness(NormalForm::k3NF, fd.left, fd.right, thirdMissed, {});
+    form.most = NormalForm::k2NF;
+    form.least = complete && allParts ? NormalForm::k2NF : NormalForm::k1NF;
+  } else {
+    const Fd& fd = r.cover[static_cast<std::size_t>(bcnf)];
+    witness(NormalForm::kBCNF, fd.left, fd.right, bcnfMissed, {});
+    form.most = NormalForm::k3NF;
+    form.least = NormalForm::k1NF;
+  }
+  if (form.least != form.most) {
+    form.limit = spent(r) ? Limit::kWork : Limit::kKeys;
+  }
+  return form;
+}
+
+// What the source's dependencies show of a relation whose projection is
+// past the budget: one key, a dependency of the cover inside the relation
+// whose left side is no superkey, and, where the pairs are few enough, the
+// pair test: BCNF holds when no name A has A in the closure of the relation
+// without A and some other name B; such a closure that misses B shows a
+// violation.
+RelationForm undecided(Source& s, const std::vector<int>& relation) {
+  RelationForm form;
+  form.limit = Limit::kNames;
+  const int n = static_cast<int>(relation.size());
+  for (int a : relation) form.relation.insert(s.index.names[a]);
+  std::vector<int> local(s.index.names.size(), -1);
+  for (int i = 0; i < n; ++i) local[relation[i]] = i;
+  std::vector<char> in(n, 1);
+  for (int i = 0; i < n; ++i) {
+    in[i] = 0;
+    std::vector<int> rest;
+    for (int j = 0; j < n; ++j) {
+      if (in[j]) rest.push_back(relation[j]);
+    }
+    const std::vector<int> goal{relation[i]};
+    computeClosure(s.table, s.scratch, rest, &goal);
+    if (!reached(s.scratch, relation[i])) in[i] = 1;
+  }
+  AttributeSet key;
+  for (int i = 0; i < n; ++i) {
+    if (in[i]) key.insert(s.index.names[relation[i]]);
+  }
+  form.keys.push_back(key);
+  form.keysCut = true;
+  form.keysSearched = false;
+
+  // Returns a name of the relation that the closure of x misses, or -1.
+  const auto misses = [&](const std::vector<int>& x) {
+    computeClosure(s.table, s.scratch, x, &relation);
+    for (int a : relation) {
+      if (!reached(s.scratch, a)) return a;
+    }
+    return -1;
+  };
+  const auto found = [&](const std::vector<int>& left, int right, int missed) {
+    form.hasWitness = true;
+    form.witness.violated = NormalForm::kBCNF;
+    form.witness.left = namesOf(s.index, left);
+    form.witness.right = s.index.names[right];
+    form.witness.missed = s.index.names[missed];
+    form.most = NormalForm::k3NF;
+    return form;
+  };
+  const DependencyTable& t = s.table;
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    std::vector<int> left(t.lefts.begin() + t.leftBegin[d],
+                          t.lefts.begin() + t.leftBegin[d + 1]);
+    if (!std::all_of(left.begin(), left.end(),
+                     [&](int a) { return local[a] >= 0; })) {
+      continue;
+    }
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      const int right = t.rights[i];
+      if (local[right] < 0 ||
+          std::binary_search(left.begin(), left.end(), right)) {
+        continue;
+      }
+      const int missed = misses(left);
+      if (missed >= 0) return found(left, right, missed);
+      break;
+    }
+  }
+  if (static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2 >
+      kCoverBudget) {
+    return form;
+  }
+  bool anyPair = false;
+  for (int i = 0; i < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      std::vector<int> rest;
+      for (int k = 0; k < n; ++k) {
+        if (k != i && k != j) rest.push_back(relation[k]);
+      }
+      computeClosure(s.table, s.scratch, rest, &relation);
+      const bool hasI = reached(s.scratch, relation[i]);
+      const bool hasJ = reached(s.scratch, relation[j]);
+      if (hasI != hasJ) {
+        return hasI ? found(rest, relation[i], relation[j])
+                    : found(rest, relation[j], relation[i]);
+      }
+      anyPair = anyPair || hasI;
+    }
+  }
+  if (!anyPair) {
+    form.least = form.most = NormalForm::kBCNF;
+    form.limit = Limit::kNone;
+  }
+  return form;
+}
+
+RelationForm formOf(Source& s, const std::vector<int>& relation) {
+  std::vector<Fd> cover;
+  const int n = static_cast<int>(relation.size());
+  if (!project(s, relation, cover)) {
+    if (n > kExactNames) return undecided(s, relation);
+    cover = projectBySubsets(s, relation);
+  }
+  Relation r = relationOf(n, std::move(cover));
+  std::vector<Attribute> names;
+  names.reserve(relation.size());
+  for (int a : relation) names.push_back(s.index.names[a]);
+  return decide(r, names);
+}
+
+}  // namespace
+
+void visitNormalForms(const Decomposition& decomposition,
+                      const DependencySet& dependencies,
+                      const std::function<void(const RelationForm&)>& visit) {
+  Source s;
+  {
+    // The cover is smaller and implies the same; it goes once tabulated,
+    // before anything else is built.
+    const DependencySet cover = minimalCover(dependencies);
+    s.index = indexAttributes(dependencies, decomposition);
+    s.table = tabulate(s.index, cover);
+  }
+  s.localOf.assign(s.index.names.size(), -1);
+  const std::size_t names = s.index.names.size();
+  s.makerBegin.assign(names + 1, 0);
+  for (int a : s.table.rights) ++s.makerBegin[a + 1];
+  for (std::size_t a = 0; a < names; ++a) {
+    s.makerBegin[a + 1] += s.makerBegin[a];
+  }
+  s.makers.resize(s.table.rights.size());
+  std::vector<int> next(s.makerBegin.begin(), s.makerBegin.end() - 1);
+  const int count = static_cast<int>(s.table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    for (int i = s.table.rightBegin[d]; i < s.table.rightBegin[d + 1]; ++i) {
+      s.makers[next[s.table.rights[i]]++] = d;
+    }
+  }
+  s.taken.assign(static_cast<std::size_t>(count), 0);
+  std::vector<int> relation;
+  for (const AttributeSet& component : decomposition) {
+    relation.clear();
+    appendNumbers(s.index, component, relation);
+    visit(formOf(s, relation));
+  }
+  relation.resize(s.index.names.size());
+  for (std::size_t a = 0; a < relation.size(); ++a) {
+    relation[a] = static_cast<int>(a);
+  }
+  visit(formOf(s, relation));
+}
+
+NormalFormReport normalForms(const Decomposition& decomposition,
+                             const DependencySet& dependencies) {
+  NormalFormReport report;
+  visitNormalForms(decomposition, dependencies, [&](const RelationForm& form) {
+    report.components.push_back(form);
+  });
+  report.schema = report.components.back();
+  report.components.pop_back();
+  return report;
+}
+
+}  // namespace fdkeeper

@@ -1,0 +1,82 @@
+// The candidate keys and the highest normal form (BCNF, 3NF, 2NF or 1NF) of
+// each component and of the schema, with a violation that proves a form
+// missed, under the closure by every dependency of the source.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+enum class NormalForm { k1NF, k2NF, k3NF, kBCNF };
+
+// A dependency left -> {right} that holds in the relation and breaks the
+// form violated. For BCNF and 3NF, left is no superkey: its closure misses
+// the name missed; for 3NF, right is also in no key. For 2NF, left is a
+// proper part of key and right is in no key.
+struct Witness {
+  NormalForm violated = NormalForm::kBCNF;
+  AttributeSet left;
+  Attribute right;
+  Attribute missed;
+  AttributeSet key;
+};
+
+// What stopped a search before it decided: the key search at kKeyBudget
+// keys, the closures of a relation past kWorkBudget (names started from and
+// reached, summed), or a relation of more than kExactNames names whose
+// dependencies grew past kCoverBudget when projected onto it.
+enum class Limit { kNone, kKeys, kWork, kNames };
+
+inline constexpr std::size_t kKeyBudget = 1000;
+inline constexpr std::size_t kWorkBudget = std::size_t{1} << 22;
+inline constexpr int kExactNames = 12;
+inline constexpr std::size_t kCoverBudget = 16384;
+
+// The forms of one relation: least holds, and no form above most does;
+// the two are equal once the form is decided. witness, when most is not
+// BCNF, refutes the form just above most. keys holds every candidate key
+// in set order, or, when keysCut, those found before the search stopped,
+// which is past kKeyBudget keys when keysSearched, else at the first key.
+struct RelationForm {
+  AttributeSet relation;
+  std::vector<AttributeSet> keys;
+  bool keysCut = false;
+  bool keysSearched = true;  // false: the search stopped at the first key
+  NormalForm least = NormalForm::k1NF;
+  NormalForm most = NormalForm::kBCNF;
+  bool hasWitness = false;
+  Witness witness;
+  Limit limit = Limit::kNone;
+};
+
+struct NormalFormReport {
+  std::vector<RelationForm> components;  // in the decomposition's order
+  RelationForm schema;                   // every name of the source
+};
+
+// Returns the keys and the form of every component and of the schema, under
+// the dependencies that follow from the source's onto each. Exact on every
+// relation of at most kExactNames names; a larger one is exact while its
+// projected dependencies stay within kCoverBudget, its keys within
+// kKeyBudget and its closures within kWorkBudget steps, and is otherwise
+// left undetermined but for what is shown. Never a wrong form or witness.
+// Per relation of n names, with g projected dependencies and ||F|| the
+// source's size: O(||F|| + m * (kCoverBudget^2 + m)) time to project past m
+// outside names, then O(kWorkBudget + kKeyBudget^2 * g * n / 64) for keys
+// and forms, or 2^kExactNames closures of O(||F||) when the projection is
+// past its budget; O(||F|| + kCoverBudget * n + kKeyBudget * n) memory.
+NormalFormReport normalForms(const Decomposition& decomposition,
+                             const DependencySet& dependencies);
+
+// Calls visit with the form of each component, in the decomposition's order,
+// then with that of the schema, as normalForms finds them, holding one at a
+// time: for a decomposition of many components.
+void visitNormalForms(const Decomposition& decomposition,
+                      const DependencySet& dependencies,
+                      const std::function<void(const RelationForm&)>& visit);
+
+}  // namespace fdkeeper
