@@ -350,7 +350,10 @@ function tableauOf(text) {
   }
   if (rows.length === 0) return null;
   const allA = rows.findIndex((row) => row.symbols.every((s) => s === 'a'));
-  return { lossless: lines[0] === 'lossless join', names, rows, allA };
+  // A name in no component has a column of its own, never all a.
+  const last = /^in no component: \{(.*)\}$/.exec(lines[lines.length - 1]);
+  const outside = last ? last[1].split(', ').map((n) => (n === '""' ? '' : n)) : [];
+  return { lossless: lines[0] === 'lossless join', names, rows, allA, outside };
 }
 
 function tableauTable(tableau, initial, caption) {
@@ -360,7 +363,7 @@ function tableauTable(tableau, initial, caption) {
   const head = element('tr');
   head.append(element('th', '', 'component'));
   for (const name of tableau.names) {
-    const th = element('th', '', name === '' ? '""' : name);
+    const th = element('th', tableau.outside.includes(name) ? 'outside' : '', name === '' ? '""' : name);
     th.scope = 'col';
     head.append(th);
   }
@@ -408,14 +411,13 @@ function showBlock(flag, status, bytes) {
       const both = element('div', 'tableaux');
       both.append(tableauTable(tableau, true, 'Initial tableau'),
         tableauTable(tableau, false, tableau.lossless ? 'Chased: the highlighted row is all a' : 'Chased: no row is all a'));
-      const outside = lastWarnings.map((w) => / (\{.*\}) is in no component/.exec(w)).filter(Boolean);
       const parts = [both];
-      if (outside.length > 0) {
+      if (tableau.outside.length > 0) {
         const list = element('p', 'note');
-        list.append('Names in no component, so in no column: ');
-        outside.forEach((match, i) => {
+        list.append('Names in no component, whose columns no row can fill with a, so the join is lossy: ');
+        tableau.outside.forEach((name, i) => {
           if (i > 0) list.append(', ');
-          list.append(element('span', 'outside', match[1]));
+          list.append(element('span', 'outside', `{${name === '' ? '""' : name}}`));
         });
         parts.push(list);
       }

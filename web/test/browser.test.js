@@ -322,7 +322,7 @@ async function pageTests(binary, browser, ui, flags, shots) {
     if (!(await ui.text('#problem')).includes('U+20AC')) throw new Error('no refusal');
   });
 
-  await check('file: the tableau is a table, the initial one beside the chased one, the all-a row marked', async () => {
+  await check('file: the tableau is a table, the initial one beside the chased one, the all-a row or the names in no component marked', async () => {
     await page.select('#example', 'typical.txt');
     await ui.setOptions(['--lossless']);
     await ui.run('button');
@@ -335,6 +335,12 @@ async function pageTests(binary, browser, ui, flags, shots) {
       'tables');
     const native = runNative(binary, fs.readFileSync(path.join(__dirname, '..', '..', 'examples', 'typical.txt')), ['--lossless']);
     same(await ui.text('.block[data-flag="--lossless"] pre'), latin2.decode(native.printed), 'text to copy');
+    // A name in no component has a column no row fills: marked, and named.
+    await ui.typeSource('A,B\n\nA->B\nB->E\n');
+    await ui.run('button');
+    same(await page.$$eval('.block[data-flag="--lossless"] figure:last-of-type th.outside',
+      (ths) => ths.map((th) => th.textContent).join(' ')), 'E', 'marked column');
+    same(await page.$eval('.block[data-flag="--lossless"] p.note .outside', (e) => e.textContent), '{E}', 'named');
   });
 
   await check('file: a verdict for each question at the top; both colours reach 4.5:1 in both schemes', async () => {
