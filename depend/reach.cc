@@ -132,6 +132,7 @@ struct ReachEngine {
   // of the dependencies homed[homedBegin[c] .. homedBegin[c + 1]).
   std::vector<char> present;
   std::vector<int> homes, homedBegin, homed;
+  std::vector<int> presentHolders;  // per attribute
   // The dependencies found preserved since the components present last
   // changed, known until they change again.
   std::vector<int> learned;
@@ -162,6 +163,7 @@ struct ReachEngine {
   std::size_t applied = 0, fed = 0;
   int rightMissing = 0;
   int live = -1;  // the dependency whose left side the reach belongs to
+  bool settled = true;  // false: the reach may grow further
   // Known dependencies whose gate is in the reach wait, counting the names of
   // their left side still missing, on the lists that start at waitHead[a]
   // (valid when waitStamp[a] is the epoch).
@@ -289,6 +291,11 @@ void indexComponents(ReachEngine& e) {
   indexByKey(attributes, gateBegin, gates, e.gateBegin, e.gated);
 
   e.present.resize(e.members.size(), 1);
+  e.presentHolders.assign(attributes, 0);
+  for (std::size_t c = 0; c < e.members.size(); ++c) {
+    if (!e.present[c]) continue;
+    for (int a : e.members[c]) ++e.presentHolders[a];
+  }
   findHomes(e);
   const std::size_t components = e.members.size();
   e.queued.assign(components, 0);
@@ -698,18 +705,9 @@ void startReach(ReachEngine& e, int d) {
 // holds the right side. The dependencies are in set order, so those of one
 // left side come together; they share one reach, which each of them takes
 // up where the one before left it.
-bool grow(ReachEngine& e, int d) {
-  if (e.known[d]) return true;
-  const DependencyTable& t = e.table;
-  if (e.live < 0 || !sameLeft(t, e.live, d)) startReach(e, d);
-  e.live = d;
-  e.rightMissing = 0;
-  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-    const int a = t.rights[i];
-    if (inReach(e, a)) continue;
-    ++e.rightMissing;
-    e.rightStamp[a] = e.epoch;
-  }
+// Grows the reach until it holds the right side (rightMissing is 0) or
+// settles.
+void run(ReachEngine& e) {
   while (e.rightMissing > 0) {
     applyKnown(e);
     if (e.rightMissing == 0) break;
@@ -720,6 +718,33 @@ bool grow(ReachEngine& e, int d) {
     e.queued[c] = 0;
     visit(e, c);
   }
+}
+
+bool grow(ReachEngine& e, int d) {
+  if (e.known[d]) return true;
+  const DependencyTable& t = e.table;
+  if (e.live < 0 || !sameLeft(t, e.live, d)) startReach(e, d);
+  e.live = d;
+  e.settled = true;
+  // A name outside the left side that no present component holds never
+  // joins the reach: the answer needs no growth, and the reach grows only
+  // when asked for (fan, ladder and dense, where every reach of a lost
+  // dependency is long).
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int a = t.rights[i];
+    if (!inReach(e, a) && e.presentHolders[a] == 0) {
+      e.settled = false;
+      return false;
+    }
+  }
+  e.rightMissing = 0;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int a = t.rights[i];
+    if (inReach(e, a)) continue;
+    ++e.rightMissing;
+    e.rightStamp[a] = e.epoch;
+  }
+  run(e);
   if (e.rightMissing > 0) return false;
   e.known[d] = 1;
   e.learned.push_back(d);
@@ -747,8 +772,15 @@ Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
 
 bool reaches(Reach& reach, int d) { return grow(*reach.engine, d); }
 
-std::vector<int> currentReach(const Reach& reach) {
-  std::vector<int> names = reach.engine->reach;
+std::vector<int> currentReach(Reach& reach) {
+  ReachEngine& e = *reach.engine;
+  if (!e.settled) {
+    // No name is stamped as wanted: the reach grows to its end.
+    e.rightMissing = 1;
+    run(e);
+    e.settled = true;
+  }
+  std::vector<int> names = e.reach;
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -762,6 +794,7 @@ void setPresent(Reach& reach, int c, bool present) {
   const auto settle = [&](int d) {
     e.known[d] = e.homes[d] > 0 || t.rightBegin[d] == t.rightBegin[d + 1];
   };
+  for (const int& a : e.members[c]) e.presentHolders[a] += present ? 1 : -1;
   for (int i = e.homedBegin[c]; i < e.homedBegin[c + 1]; ++i) {
     const int d = e.homed[i];
     e.homes[d] += present ? 1 : -1;

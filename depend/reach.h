@@ -44,8 +44,9 @@ Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
 bool reaches(Reach& reach, int d);
 
 // Returns the reach of the latest call of reaches, ascending; it is final
-// when that call returned false.
-std::vector<int> currentReach(const Reach& reach);
+// when that call returned false (grown to its end here when that call
+// could answer without it).
+std::vector<int> currentReach(Reach& reach);
 
 // Leaves component c out of the reach or puts it back. O(size of c plus the
 // dependencies found preserved since the last change).
