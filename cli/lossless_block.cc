@@ -1,5 +1,6 @@
 #include "cli/lossless_block.h"
 
+#include <cstdlib>
 #include <string>
 
 #include "depend/format.h"
@@ -36,9 +37,54 @@ void writeTableau(std::ostream& out, const Tableau& tableau) {
   }
 }
 
+void writeLosslessBlockWithin(std::ostream& out,
+                              const Decomposition& decomposition,
+                              const DependencySet& dependencies,
+                              std::size_t limit) {
+  AttributeSet schema;
+  for (const AttributeSet& component : decomposition) {
+    schema.insert(component.begin(), component.end());
+  }
+  const std::size_t rows = decomposition.size();
+  if (schema.empty() || rows <= limit / schema.size()) {
+    writeTableau(out, chase(decomposition, dependencies));
+    return;
+  }
+  const Tableau tableau = chase(decomposition, dependencies);
+  if (tableau.allA >= 0) {
+    out << "lossless join\nrow " << tableau.allA + 1 << ' '
+        << toString(tableau.rows[static_cast<std::size_t>(tableau.allA)])
+        << " is all a; the chase applies these dependencies, in the order "
+           "of their first use:\n";
+    for (const Dependency& step : tableau.applied) {
+      out << toString(step) << '\n';
+    }
+  } else {
+    out << "lossy join\n";
+    AttributeSet outside;
+    for (const auto& [left, right] : dependencies) {
+      for (const AttributeSet* side : {&left, &right}) {
+        for (const Attribute& name : *side) {
+          if (schema.count(name) == 0) outside.insert(name);
+        }
+      }
+    }
+    if (!outside.empty()) {
+      out << "names in no component " << toString(outside) << '\n';
+    }
+  }
+  out << "the tableau has " << rows << " rows and " << schema.size()
+      << " columns, more than the " << limit
+      << " cells shown in full; FDKEEPER_TABLEAU=full shows it\n";
+}
+
 void writeLosslessBlock(std::ostream& out, const Decomposition& decomposition,
                         const DependencySet& dependencies) {
-  writeTableau(out, chase(decomposition, dependencies));
+  const char* whole = std::getenv("FDKEEPER_TABLEAU");
+  const bool full = whole != nullptr && std::string(whole) == "full";
+  writeLosslessBlockWithin(out, decomposition, dependencies,
+                           full ? static_cast<std::size_t>(-1)
+                                : kTableauCellLimit);
 }
 
 }  // namespace fdkeeper
