@@ -1,7 +1,7 @@
 // The dependency-preservation test of a decomposition, and the losses behind
-// a negative verdict. Each dependency costs one reach (depend/reach.h):
-// with |F| dependencies, k components and s the size of the input, O(|F| *
-// k * s) time in the worst case and O(s) memory.
+// a negative verdict. With |F| dependencies, m names in the components and s
+// the size of the input: O(|F| * (m + |F|) * s) time at worst, O(s) memory
+// besides the losses returned (one reach each, depend/reach.h).
 #pragma once
 
 #include <cstddef>

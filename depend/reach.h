@@ -37,9 +37,9 @@ Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
 // table (in set order): the reach of its left side, grown by each present
 // component R with the part inside R of the closure of the reach's part
 // inside R, comes to hold its right side. Dependencies of one left side
-// asked in a row share one reach. With n names, f names in the
-// dependencies, m in the components and s = n + m + f: O(k * s) time in the
-// worst case for k components, counting a hash operation as O(1), and O(s)
+// asked in a row share one reach. With m names in the components, s the
+// size of the input and g the dependencies sharing the reach: O((m + g) * s)
+// time at worst for the reach, counting a hash operation as O(1), and O(s)
 // memory; a dependency known to be preserved costs O(1).
 bool reaches(Reach& reach, int d);
 
