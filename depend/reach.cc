@@ -218,6 +218,14 @@ bool holds(const ReachEngine& e, int c, int a) {
   return std::binary_search(members.begin(), members.end(), a);
 }
 
+// A dependency is known while a present component holds all its names; one
+// with an empty right side always is.
+void settleKnown(ReachEngine& e, int d) {
+  const DependencyTable& t = e.table;
+  e.known[d] =
+      e.homes[d] > 0 || t.rightBegin[d] == t.rightBegin[d + 1] ? 1 : 0;
+}
+
 // Sets the homes of every dependency, and what each component is home to:
 // the components that hold every name of d, found among those holding the
 // name of d held by the fewest. A dependency with an empty right side is
@@ -252,9 +260,7 @@ void findHomes(ReachEngine& e) {
   homeBegin[count] = static_cast<int>(homeOf.size());
   indexByKey(e.members.size(), homeBegin, homeOf, e.homedBegin, e.homed);
   e.known.assign(count, 0);
-  for (std::size_t d = 0; d < count; ++d) {
-    e.known[d] = e.homes[d] > 0 || t.rightBegin[d] == t.rightBegin[d + 1];
-  }
+  for (std::size_t d = 0; d < count; ++d) settleKnown(e, static_cast<int>(d));
   e.learned.clear();
 }
 
@@ -790,17 +796,14 @@ void setPresent(Reach& reach, int c, bool present) {
   if ((e.present[c] != 0) == present) return;
   e.present[c] = present ? 1 : 0;
   e.live = -1;
-  const DependencyTable& t = e.table;
-  const auto settle = [&](int d) {
-    e.known[d] = e.homes[d] > 0 || t.rightBegin[d] == t.rightBegin[d + 1];
-  };
+
   for (const int& a : e.members[c]) e.presentHolders[a] += present ? 1 : -1;
   for (int i = e.homedBegin[c]; i < e.homedBegin[c + 1]; ++i) {
     const int d = e.homed[i];
     e.homes[d] += present ? 1 : -1;
-    settle(d);
+    settleKnown(e, d);
   }
-  for (int d : e.learned) settle(d);
+  for (int d : e.learned) settleKnown(e, d);
   e.learned.clear();
 }
 

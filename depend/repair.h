@@ -18,10 +18,11 @@ namespace fdkeeper {
 // (b), and none lies within another component, given or added.
 //
 // With ||F|| the size of the dependencies, s that of the input with what is
-// added, k the number of added components and l the lost groups: O(||F||^2)
-// for the minimal cover, then at most k passes of k drop tests, each a reach
-// per lost group left without another home (depend/reach.h): O(k^2 * l *
-// (m + l) * s) time at worst, O(||F|| + s) memory.
+// added, m the names of all components, k the number of added components
+// and l the lost groups: O(||F||^2) for the minimal cover, then at most k
+// passes of k drop tests, each a reach per lost group left without another
+// home (depend/reach.h): O(k^2 * l * (m + l) * s) time at worst, O(||F|| +
+// s) memory.
 Decomposition repair(const Decomposition& decomposition,
                      const DependencySet& dependencies);
 
