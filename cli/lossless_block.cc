@@ -82,9 +82,9 @@ void writeLosslessBlock(std::ostream& out, const Decomposition& decomposition,
                         const DependencySet& dependencies) {
   const char* whole = std::getenv("FDKEEPER_TABLEAU");
   const bool full = whole != nullptr && std::string(whole) == "full";
-  writeLosslessBlockWithin(out, decomposition, dependencies,
-                           full ? static_cast<std::size_t>(-1)
-                                : kTableauCellLimit);
+  writeLosslessBlockWithin(
+      out, decomposition, dependencies,
+      full ? static_cast<std::size_t>(-1) : kTableauCellLimit);
 }
 
 }  // namespace fdkeeper

@@ -21,8 +21,8 @@ DependencyTable tabulate(const AttributeIndex& index,
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
   table.rightBegin.push_back(static_cast<int>(table.rights.size()));
 
-  indexByKey(index.names.size(), table.leftBegin, table.lefts,
-             table.userBegin, table.users);
+  indexByKey(index.names.size(), table.leftBegin, table.lefts, table.userBegin,
+             table.users);
   return table;
 }
 

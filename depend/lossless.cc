@@ -31,7 +31,7 @@ struct ChaseState {
   std::vector<int> because;  // per pending pair: the dependency asking
   std::vector<char> used;    // per dependency: has equated symbols
   std::vector<int> applied;  // the dependencies used, in order
-  std::vector<int> moved;                    // scratch: a class's cells
+  std::vector<int> moved;    // scratch: a class's cells
 };
 
 int find(ChaseState& s, int cell) {

@@ -18,6 +18,16 @@ namespace {
 // at that same set. The closure of reach & R only grows with the reach, so
 // each component keeps its closure as a state that resumes when names of R
 // enter the reach: a visit costs the names and dependencies it adds.
+//
+// The bound of reaches: a component is queued when a name it holds joins the
+// reach (m times at most over the m names of the components) or when it
+// stopped at the right side of one of the g dependencies sharing the reach,
+// so a reach makes at most m + g visits. A visit costs at most one closure,
+// O(s): the plain closure of a first visit, a part and its hash for a kept
+// answer, or a resumable closure, whose entries stay within the budget of
+// about 2s and are rebuilt from the part, O(s), after a drop. Hence O((m +
+// g) * s) a reach. Memory: the states, the kept answers and the closures of
+// single names each stay within the budget, O(s).
 
 // A marked (state, attribute) pair: whether the state's closure holds the
 // attribute, and the first of the waits that its arrival ends.
@@ -162,7 +172,7 @@ struct ReachEngine {
   std::vector<int> reach;
   std::size_t applied = 0, fed = 0;
   int rightMissing = 0;
-  int live = -1;  // the dependency whose left side the reach belongs to
+  int live = -1;        // the dependency whose left side the reach belongs to
   bool settled = true;  // false: the reach may grow further
   // Known dependencies whose gate is in the reach wait, counting the names of
   // their left side still missing, on the lists that start at waitHead[a]
@@ -222,8 +232,7 @@ bool holds(const ReachEngine& e, int c, int a) {
 // with an empty right side always is.
 void settleKnown(ReachEngine& e, int d) {
   const DependencyTable& t = e.table;
-  e.known[d] =
-      e.homes[d] > 0 || t.rightBegin[d] == t.rightBegin[d + 1] ? 1 : 0;
+  e.known[d] = e.homes[d] > 0 || t.rightBegin[d] == t.rightBegin[d + 1] ? 1 : 0;
 }
 
 // Sets the homes of every dependency, and what each component is home to:

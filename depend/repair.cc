@@ -42,12 +42,13 @@ std::vector<int> schemaOf(const Reach& reach) {
 }
 
 // Returns a present component whose closure holds every name of the present
-// components, or -1 when there is none. When they preserve the dependencies, that is exactly when their
-// join is lossless: such a component's row of the chase becomes all a, and
-// a row that becomes all a has a closure that holds the schema. A name on
-// no right side is in every such component, and without empty left sides
-// such a component has a name in every linked part of the schema (parts,
-// from linkedParts), so only those holding all of them are closed.
+// components, or -1 when there is none. When they preserve the dependencies,
+// that is exactly when their join is lossless: such a component's row of the
+// chase becomes all a, and a row that becomes all a has a closure that holds
+// the schema. A name on no right side is in every such component, and without
+// empty left sides such a component has a name in every linked part of the
+// schema (parts, from linkedParts), so only those holding all of them are
+// closed.
 int holdsKey(Reach& reach, const std::vector<char>& derived,
              const std::vector<int>& parts) {
   const std::vector<int> goal = schemaOf(reach);
@@ -220,7 +221,8 @@ Decomposition repair(const Decomposition& decomposition,
   std::vector<std::vector<int>> adding;
   for (const auto& [component, group] : candidates) {
     if (withinAnother(naming, lost, group)) continue;
-    const auto at = static_cast<int>(componentsOf(reach).size() + adding.size());
+    const auto at =
+        static_cast<int>(componentsOf(reach).size() + adding.size());
     adding.push_back(lost[group].names);
     added.emplace(component, std::make_pair(at, group));
   }
