@@ -768,6 +768,11 @@ bool grow(ReachEngine& e, int d) {
 
 }  // namespace
 
+// The engine changes under every call that takes a Reach&, though the
+// handle itself does not.
+// cppcheck-suppress constParameter
+ReachEngine& engineOf(Reach& reach) { return *reach.engine; }
+
 Reach::Reach() = default;
 Reach::Reach(Reach&&) noexcept = default;
 Reach& Reach::operator=(Reach&&) noexcept = default;
@@ -785,10 +790,10 @@ Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
   return reach;
 }
 
-bool reaches(Reach& reach, int d) { return grow(*reach.engine, d); }
+bool reaches(Reach& reach, int d) { return grow(engineOf(reach), d); }
 
 std::vector<int> currentReach(Reach& reach) {
-  ReachEngine& e = *reach.engine;
+  ReachEngine& e = engineOf(reach);
   if (!e.settled) {
     // No name is stamped as wanted: the reach grows to its end.
     e.rightMissing = 1;
@@ -801,7 +806,7 @@ std::vector<int> currentReach(Reach& reach) {
 }
 
 void setPresent(Reach& reach, int c, bool present) {
-  ReachEngine& e = *reach.engine;
+  ReachEngine& e = engineOf(reach);
   if ((e.present[c] != 0) == present) return;
   e.present[c] = present ? 1 : 0;
   e.live = -1;
@@ -821,7 +826,7 @@ bool isPresent(const Reach& reach, int c) {
 }
 
 void addComponents(Reach& reach, std::vector<std::vector<int>> components) {
-  ReachEngine& e = *reach.engine;
+  ReachEngine& e = engineOf(reach);
   for (std::vector<int>& members : components) {
     e.members.push_back(std::move(members));
   }
@@ -849,7 +854,7 @@ std::pair<const int*, const int*> holdersOf(const Reach& reach, int a) {
 ClosureScratch& scratchOf(Reach& reach) { return reach.engine->scratch; }
 
 void setBudget(Reach& reach, std::size_t budget) {
-  reach.engine->budget = budget;
+  engineOf(reach).budget = budget;
 }
 
 }  // namespace fdkeeper
