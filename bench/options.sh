@@ -57,6 +57,8 @@ awk -F, -v all="$all" '
   function row(measure, target, value, pass, absolute) {
     printf "| %s | %s | %s | %s | %s |\n", measure, target, value, pass ? "pass" : "FAIL", absolute
   }
+  # A run past the 60 s limit reads "timeout": it fails every target.
+  function timed(v) { return v != "timeout" && v != "" }
   # Columns: kind, plain s, kb, lossless s, kb, verdict, repair s, kb, added,
   # explain s, kb, source bytes.
   { plain[$1] = $2; lossless[$1] = $4; verdict[$1] = $6; repair[$1] = $7; added[$1] = $9
@@ -72,7 +74,7 @@ awk -F, -v all="$all" '
     split("local-10000 wide-2000 mined-10000", ks, " ")
     for (i = 1; i <= 3; i++) {
       k = ks[i]; r = lossless[k] / plain[k]
-      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3,
+      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3 && timed(lossless[k]),
           sprintf("%.1f ms / %.1f ms", lossless[k] * 1000, plain[k] * 1000))
     }
     k = "chain-2000"
@@ -87,19 +89,19 @@ awk -F, -v all="$all" '
     n = split(all, ks, " ")
     for (i = 1; i <= n; i++) {
       k = ks[i]; r = repair[k] / plain[k]
-      row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5,
+      row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5 && timed(repair[k]),
           sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
     }
     split("fan-2000 ladder-5000 dense-5000 cycle-2048 page-10000 stairu-2048", ks, " ")
     for (i = 1; i <= 6; i++) {
       k = ks[i]; r = lossless[k] / plain[k]
-      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3,
+      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3 && timed(lossless[k]),
           sprintf("%.1f ms / %.1f ms", lossless[k] * 1000, plain[k] * 1000))
     }
     n = split(all, ks, " ")
     for (i = 1; i <= n; i++) {
       k = ks[i]; r = explain[k] / plain[k]
-      row("--explain / plain, " k, "<= 3", sprintf("%.1f", r), r <= 3,
+      row("--explain / plain, " k, "<= 3", sprintf("%.1f", r), r <= 3 && timed(explain[k]),
           sprintf("%.1f ms / %.1f ms", explain[k] * 1000, plain[k] * 1000))
     }
     # Within 64 MB or four times the source, whichever is larger.
