@@ -1,5 +1,5 @@
-// Writes a source file of one of eight kinds and size N, the same bytes for
-// the same seed everywhere:
+// Writes a source file of one of fourteen kinds and size N, the same bytes
+// for the same seed everywhere:
 //   local  N dependencies over 60 attributes, each inside one of 12 random
 //          components of 8-16 attributes (left side 1-3 names, right side
 //          1-2): preserving;
@@ -20,12 +20,29 @@
 //          N / 3 components {x_i, w_p, w_q}, each with a pair (p, q) of its
 //          own: x_i -> w_p,w_q and w_p,w_q -> w_r lie inside a component,
 //          and x_i -> w_r reaches w_r through a new pair inside the wide one;
-//   copies N disjoint copies of one shape drawn once: 13 overlapping
-//          components of 5-9 of its 35 names and 20 dependencies, a cycle
-//          through 6 names among them, so that the names (35 N) are many
-//          and every set is small.
+//   fan    components {x_i, r1}, i < N, and {r1, r2}; x_i -> r1, x_i -> z and
+//          the chain r1 -> c0 -> ... -> c(N-1) outside every component: every
+//          reach of an x_i meets the same long closure of r1;
+//   ladder one wide component w1 ... wN, components {a, w_i, w_(i+1)}, the
+//          detours a,w_i -> v_i and v_i -> w_(i+1) through names v_i in no
+//          component, and eight a,w_j -> wN,zz: each reach climbs the ladder
+//          one rung per visit of the wide component;
+//   dense  N dependencies over 1,000 names (left side 1-2 names, right side
+//          1-2) and the one-name decomposition c0: every dependency is lost;
+//   cycle  the cycle c0 -> ... -> c63 -> c0 outside every component,
+//          components {x_i, c(i mod 64)}, i < N, and x_i -> c((i+1) mod 64);
+//   copies N disjoint copies of one drawn shape: 20 names in 13 components of
+//          four, the cycle n0 -> ... -> n19 -> n0 and 30 dependencies of two
+//          names on the left;
+//   page   the page test's own source (generatedSource in web/test/native.js)
+//          with N dependencies: 40 components of 60 of 2,000 names, some with
+//          ISO 8859-2 letters, and N dependencies of two names on the left;
+//   stairu stair with eight names per step that no dependency uses, held by
+//          the step's small component.
 // The random components of every kind cover its attributes, as those of a
 // decomposition do: an attribute that no component drew joins one at random.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -164,6 +181,117 @@ void writeStair(int n, bool oneStart) {
   }
 }
 
+void writeFan(int n) {
+  for (int i = 0; i < n; ++i) std::printf("x%d,r1\n", i);
+  std::printf("r1,r2\n\n");
+  for (int i = 0; i < n; ++i) std::printf("x%d->r1\nx%d->z\n", i, i);
+  std::printf("r1->c0\n");
+  for (int i = 0; i + 1 < n; ++i) std::printf("c%d->c%d\n", i, i + 1);
+}
+
+void writeLadder(int n) {
+  std::string wide;
+  for (int i = 1; i <= n; ++i) wide += (i > 1 ? ",w" : "w") + std::to_string(i);
+  std::printf("%s\n", wide.c_str());
+  for (int i = 1; i < n; ++i) std::printf("a,w%d,w%d\n", i, i + 1);
+  std::printf("\n");
+  for (int i = 1; i < n; ++i) {
+    std::printf("a,w%d->v%d\nv%d->w%d\n", i, i, i, i + 1);
+  }
+  for (int j = 1; j < n; j += std::max(1, n / 8)) {
+    std::printf("a,w%d->w%d,zz\n", j, n);
+  }
+}
+
+void writeCycle(int n) {
+  constexpr int kLength = 64;
+  for (int i = 0; i < n; ++i) std::printf("x%d,c%d\n", i, i % kLength);
+  std::printf("\n");
+  for (int i = 0; i < kLength; ++i) {
+    std::printf("c%d->c%d\n", i, (i + 1) % kLength);
+  }
+  for (int i = 0; i < n; ++i) {
+    std::printf("x%d->c%d\n", i, (i + 1) % kLength);
+  }
+}
+
+void writeCopies(Draw& draw, int n) {
+  constexpr int kNames = 20;
+  const std::vector<int> all = range(kNames);
+  std::vector<std::vector<int>> parts;
+  for (int c = 0; c < 13; ++c) parts.push_back(draw.pick(all, 4));
+  std::vector<std::pair<std::vector<int>, int>> rules;
+  for (int d = 0; d < 30; ++d) {
+    const std::vector<int> names = draw.pick(all, 3);
+    rules.push_back({{names[0], names[1]}, names[2]});
+  }
+  const auto named = [](int copy, int a) {
+    return "k" + std::to_string(copy) + "n" + std::to_string(a);
+  };
+  for (int k = 0; k < n; ++k) {
+    for (const auto& part : parts) {
+      std::string line;
+      for (int a : part) line += (line.empty() ? "" : ",") + named(k, a);
+      std::printf("%s\n", line.c_str());
+    }
+  }
+  std::printf("\n");
+  for (int k = 0; k < n; ++k) {
+    for (int a = 0; a < kNames; ++a) {
+      std::printf("%s->%s\n", named(k, a).c_str(),
+                  named(k, (a + 1) % kNames).c_str());
+    }
+    for (const auto& [left, right] : rules) {
+      std::printf("%s,%s->%s\n", named(k, left[0]).c_str(),
+                  named(k, left[1]).c_str(), named(k, right).c_str());
+    }
+  }
+}
+
+// The page test's generator, step for step: its arithmetic is in doubles,
+// whose rounding of seed * 1103515245 the numbers depend on.
+void writePage(int n) {
+  double seed = 12345;
+  const auto next = [&](int limit) {
+    seed = std::fmod(seed * 1103515245.0 + 12345.0, 2147483648.0);
+    return static_cast<int>(std::fmod(seed, limit));
+  };
+  const auto name = [](int i) {
+    return (i % 7 == 0 ? "\xE1rt\xE9k" : "a") + std::to_string(i);
+  };
+  for (int c = 0; c < 40; ++c) {
+    std::string line;
+    for (int k = 0; k < 60; ++k) line += (k ? "," : "") + name(next(2000));
+    std::printf("%s\n", line.c_str());
+  }
+  std::printf("\n");
+  for (int d = 0; d < n; ++d) {
+    const std::string a = name(next(2000));
+    const std::string b = name(next(2000));
+    const std::string c = name(next(2000));
+    std::printf("%s, %s -> %s\n", a.c_str(), b.c_str(), c.c_str());
+  }
+}
+
+void writeStairUnused(int n) {
+  const auto b = [](int i) { return "b" + std::to_string(i); };
+  std::string wide;
+  for (int i = 1; i <= n; ++i) wide += (i > 1 ? "," : "") + b(i);
+  std::printf("%s\n", wide.c_str());
+  for (int i = 1; i < n; ++i) {
+    std::printf("a,%s,%s", b(i).c_str(), b(i + 1).c_str());
+    for (int u = 0; u < 8; ++u) std::printf(",u%d", 8 * i + u);
+    std::printf("\n");
+  }
+  std::printf("\n");
+  for (int i = 1; i < n; ++i) {
+    std::printf("a,%s->%s\n", b(i).c_str(), b(i + 1).c_str());
+  }
+  for (int j = 1; j < n; ++j) {
+    std::printf("a,%s->%s\n", b(j).c_str(), b(n).c_str());
+  }
+}
+
 void writeMemo(Draw& draw, int n) {
   constexpr int kWidth = 6000;
   // Three base-36 digits keep the wide line within the 31999 bytes of a line.
@@ -196,48 +324,14 @@ void writeMemo(Draw& draw, int n) {
   }
 }
 
-void writeCopies(Draw& draw, int n) {
-  constexpr int kNames = 35;
-  const auto parts = components(draw, kNames, 13, 5, 9);
-  std::vector<std::pair<std::vector<int>, int>> links;
-  const std::vector<int> cycle = draw.pick(range(kNames), 6);
-  for (std::size_t i = 0; i < cycle.size(); ++i) {
-    links.push_back({{cycle[i]}, cycle[(i + 1) % cycle.size()]});
-  }
-  while (links.size() < 20) {
-    const std::vector<int> names = draw.pick(range(kNames), draw.between(2, 3));
-    links.push_back({{names.begin() + 1, names.end()}, names.front()});
-  }
-  const auto named = [](int copy, int a) {
-    return "s" + std::to_string(copy) + "x" + std::to_string(a);
-  };
-  const auto listed = [&](int copy, const std::vector<int>& names) {
-    std::string text;
-    for (int a : names) text += (text.empty() ? "" : ",") + named(copy, a);
-    return text;
-  };
-  for (int copy = 0; copy < n; ++copy) {
-    for (const auto& part : parts) {
-      std::printf("%s\n", listed(copy, part).c_str());
-    }
-  }
-  std::printf("\n");
-  for (int copy = 0; copy < n; ++copy) {
-    for (const auto& [left, right] : links) {
-      std::printf("%s->%s\n", listed(copy, left).c_str(),
-                  named(copy, right).c_str());
-    }
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(
         stderr,
-        "Usage: generate local|chain|wide|mined|stair|stair1|memo|copies N "
-        "SEED\n");
+        "Usage: generate local|chain|wide|mined|stair|stair1|memo|fan|ladder|"
+        "dense|cycle|copies|page|stairu N SEED\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -255,8 +349,26 @@ int main(int argc, char** argv) {
     writeStair(n, kind == "stair1");
   } else if (kind == "memo") {
     writeMemo(draw, n);
+  } else if (kind == "fan") {
+    writeFan(n);
+  } else if (kind == "ladder") {
+    writeLadder(n);
+  } else if (kind == "dense") {
+    std::printf("c0\n\n");
+    const std::vector<int> all = range(1000);
+    for (int i = 0; i < n; ++i) {
+      const int left = draw.between(1, 2);
+      const int right = draw.between(1, 2);
+      std::printf("%s\n", dependency(draw, all, left, right).c_str());
+    }
+  } else if (kind == "cycle") {
+    writeCycle(n);
   } else if (kind == "copies") {
     writeCopies(draw, n);
+  } else if (kind == "page") {
+    writePage(n);
+  } else if (kind == "stairu") {
+    writeStairUnused(n);
   } else {
     std::fprintf(stderr, "Unknown kind: %s\n", kind.c_str());
     return 2;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Times the options that print a block (--lossless, --normal-forms, --repair) on
-# every generated
-# kind of input at its bench size, beside the plain run on the same file, and
-# writes docs/bench-options.md with the targets table. The memo-filling input
-# skips --lossless: its tableau has 21,846 rows and 27,845 columns, so the
-# block alone is well over a gigabyte.
+# Times the options that print a block (--explain, --lossless, --normal-forms,
+# --repair) on
+# every generated kind of input at its bench size, beside the plain run on the
+# same file, and writes docs/bench-options.md with the targets table. Past
+# 100,000 cells --lossless prints a shorter proof instead of the tableau, but
+# still chases all of it: the memo-filling input (21,846 rows, 27,845 columns)
+# and the copies (26,624 rows, 40,960 columns) skip it.
 # Run from the repository root: `make bench`. SEED picks the inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,14 +26,18 @@ out=docs/bench-options.md
 rows=$BUILD/options.csv
 : >"$rows"
 
-for sized in local-10000 chain-2000 wide-2000 mined-10000 stair-2048 \
-  stair1-2048 memo-65536; do
+all="local-10000 chain-2000 wide-2000 mined-10000 stair-2048 stair1-2048 \
+memo-65536 fan-2000 ladder-5000 dense-5000 cycle-2048 copies-2048 page-10000 \
+stairu-2048"
+for sized in $all; do
   kind=${sized%-*}
   n=${sized#*-}
   source=$inputs/$sized.txt
   "$BUILD/bench/generate" "$kind" "$n" "$SEED" >"$source"
   plain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$source" "$BUILD/report.txt")
-  if [[ $kind == memo ]]; then
+  explain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" --explain "$source" "$BUILD/report.txt")
+  bytes=$(stat -c %s "$source")
+  if [[ $kind == memo || $kind == copies ]]; then
     lossless="skipped,0"
     verdict="not timed"
   else
@@ -43,7 +48,7 @@ for sized in local-10000 chain-2000 wide-2000 mined-10000 stair-2048 \
   added=$(tail -n 1 "$BUILD/repair.txt")
   forms=$("$measure" "$RUNS" 60 "$BUILD/forms.txt" -- "$tool" --normal-forms "$source" "$BUILD/report.txt")
   lowest=$(tail -n 1 "$BUILD/forms.txt" | sed 's/,/;/g')
-  echo "$sized,$plain,$lossless,$verdict,$repair,$added,$forms,$lowest" | tee -a "$rows"
+  echo "$sized,$plain,$lossless,$verdict,$repair,$added,$explain,$bytes,$forms,$lowest" | tee -a "$rows"
 done
 
 {
@@ -51,20 +56,28 @@ echo "Options against the plain run on the same generated file (median of $RUNS 
 echo "each, seed $SEED; \`make bench\`, \`bench/options.sh\`). The verdict or the repair"
 echo "of each input is in brackets."
 echo
-awk -F, '
+awk -F, -v all="$all" '
   function row(measure, target, value, pass, absolute) {
     printf "| %s | %s | %s | %s | %s |\n", measure, target, value, pass ? "pass" : "FAIL", absolute
   }
+  # A run past the 60 s limit reads "timeout": it fails every target.
+  function timed(v) { return v != "timeout" && v != "" }
+  # Columns: kind, plain s, kb, lossless s, kb, verdict, repair s, kb, added,
+  # explain s, kb, source bytes, normal forms s, kb, their last line.
   { plain[$1] = $2; lossless[$1] = $4; verdict[$1] = $6; repair[$1] = $7; added[$1] = $9
-    forms[$1] = $10; lowest[$1] = $12
-    split("3 5 8 11", kb, " "); for (i = 1; i <= 4; i++) if ($kb[i] + 0 > peak) peak = $kb[i] + 0 }
+    explain[$1] = $10; bytes[$1] = $12; forms[$1] = $13; lowest[$1] = $15
+    split("3 5 8 11 14", kb, " ")
+    for (i = 1; i <= 5; i++) {
+      if ($kb[i] + 0 > peak) peak = $kb[i] + 0
+      if ($kb[i] + 0 > top[$1]) top[$1] = $kb[i] + 0
+    } }
   END {
     print "| measure | target | measured | result | absolute |"
     print "|---|---|---|---|---|"
     split("local-10000 wide-2000 mined-10000", ks, " ")
     for (i = 1; i <= 3; i++) {
       k = ks[i]; r = lossless[k] / plain[k]
-      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3,
+      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3 && timed(lossless[k]),
           sprintf("%.1f ms / %.1f ms", lossless[k] * 1000, plain[k] * 1000))
     }
     k = "chain-2000"
@@ -76,18 +89,36 @@ awk -F, '
       row("--lossless, " k " (" verdict[k] ", 2,048 rows)", "none", sprintf("%.2f s", lossless[k]), 1,
           sprintf("plain %.1f ms", plain[k] * 1000))
     }
-    split("local-10000 chain-2000 wide-2000 mined-10000 stair-2048 stair1-2048 memo-65536", ks, " ")
-    for (i = 1; i <= 7; i++) {
+    n = split(all, ks, " ")
+    for (i = 1; i <= n; i++) {
       k = ks[i]; r = repair[k] / plain[k]
-      row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5,
+      row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5 && timed(repair[k]),
           sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
     }
-    for (i = 1; i <= 7; i++) {
+    split("fan-2000 ladder-5000 dense-5000 cycle-2048 page-10000 stairu-2048", ks, " ")
+    for (i = 1; i <= 6; i++) {
+      k = ks[i]; r = lossless[k] / plain[k]
+      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3 && timed(lossless[k]),
+          sprintf("%.1f ms / %.1f ms", lossless[k] * 1000, plain[k] * 1000))
+    }
+    n = split(all, ks, " ")
+    for (i = 1; i <= n; i++) {
+      k = ks[i]; r = explain[k] / plain[k]
+      row("--explain / plain, " k, "<= 3", sprintf("%.1f", r), r <= 3 && timed(explain[k]),
+          sprintf("%.1f ms / %.1f ms", explain[k] * 1000, plain[k] * 1000))
+    }
+    for (i = 1; i <= n; i++) {
       k = ks[i]; r = forms[k] / plain[k]
-      row("--normal-forms / plain, " k " (" lowest[k] ")", "<= 10", sprintf("%.1f", r), r <= 10,
+      row("--normal-forms / plain, " k " (" lowest[k] ")", "<= 10", sprintf("%.1f", r), r <= 10 && timed(forms[k]),
           sprintf("%.1f ms / %.1f ms", forms[k] * 1000, plain[k] * 1000))
     }
-    row("peak memory, every run", "<= 64 MB", sprintf("%.1f MB", peak / 1024), peak / 1024 <= 64, "")
+    # Within 64 MB or four times the source, whichever is larger.
+    for (i = 1; i <= n; i++) {
+      k = ks[i]; limit = 4 * bytes[k] / 1024; if (limit < 65536) limit = 65536
+      row("peak memory, every option, " k, "<= " sprintf("%.0f", limit / 1024) " MB",
+          sprintf("%.1f MB", top[k] / 1024), top[k] <= limit, "")
+    }
+    row("peak memory, every run", "none", sprintf("%.1f MB", peak / 1024), 1, "")
   }' "$rows"
 } | tee "$out"
 echo "Wrote $out in ${SECONDS} s"

@@ -2,6 +2,7 @@
 // that proves it.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 
 #include "depend/lossless.h"
@@ -16,7 +17,25 @@ namespace fdkeeper {
 // counterexample.
 void writeTableau(std::ostream& out, const Tableau& tableau);
 
-// Chases the decomposition's tableau and writes it: the block of --lossless.
+// The most cells of a tableau that the block shows in full unless asked
+// for the whole: a tableau grows with rows times columns, not with the
+// source, and past this size it is no longer read but scrolled.
+inline constexpr std::size_t kTableauCellLimit = 100000;
+
+// Writes the block of --lossless. Up to limit cells, the chased tableau as
+// writeTableau does. Beyond it, the verdict line, then instead of the cells a
+// shorter proof: for a lossless join the row that is all a and the
+// dependencies the chase applied, in the order of their first use (chasing
+// with them in that order, pass after pass, gives the same tableau); for a
+// lossy join the names of the dependencies in no component, if any; then
+// the tableau's size and how to see the whole ("FDKEEPER_TABLEAU=full").
+void writeLosslessBlockWithin(std::ostream& out,
+                              const Decomposition& decomposition,
+                              const DependencySet& dependencies,
+                              std::size_t limit);
+
+// The block of --lossless within kTableauCellLimit, or in full when the
+// environment variable FDKEEPER_TABLEAU is "full".
 void writeLosslessBlock(std::ostream& out, const Decomposition& decomposition,
                         const DependencySet& dependencies);
 

@@ -61,7 +61,6 @@ bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
 DependencyTable tabulate(const std::vector<Single>& singles,
                          std::size_t attributes) {
   DependencyTable table;
-  table.userBegin.assign(attributes + 1, 0);
   for (std::size_t d = 0; d < singles.size(); ++d) {
     const auto& [left, right] = singles[d];
     table.rights.push_back(right);
@@ -72,21 +71,11 @@ DependencyTable tabulate(const std::vector<Single>& singles,
     table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
     table.rightBegin.push_back(static_cast<int>(d));
     table.lefts.insert(table.lefts.end(), left.begin(), left.end());
-    for (int a : left) ++table.userBegin[a + 1];
   }
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
   table.rightBegin.push_back(static_cast<int>(singles.size()));
-  for (std::size_t a = 0; a < attributes; ++a) {
-    table.userBegin[a + 1] += table.userBegin[a];
-  }
-  table.users.resize(table.lefts.size());
-  std::vector<int> free(table.userBegin.begin(), table.userBegin.end() - 1);
-  const int count = static_cast<int>(table.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    for (int i = table.leftBegin[d]; i < table.leftBegin[d + 1]; ++i) {
-      table.users[free[table.lefts[i]]++] = d;
-    }
-  }
+  indexByKey(attributes, table.leftBegin, table.lefts, table.userBegin,
+             table.users);
   return table;
 }
 

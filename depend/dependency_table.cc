@@ -5,20 +5,8 @@
 namespace fdkeeper {
 
 void indexUsers(DependencyTable& table, std::size_t attributes) {
-  const int d = static_cast<int>(table.leftBegin.size()) - 1;
-  // Counting sort of the (attribute, dependency) pairs by attribute.
-  table.userBegin.assign(attributes + 1, 0);
-  for (int a : table.lefts) ++table.userBegin[a + 1];
-  for (std::size_t a = 0; a < attributes; ++a) {
-    table.userBegin[a + 1] += table.userBegin[a];
-  }
-  table.users.resize(table.lefts.size());
-  std::vector<int> next(table.userBegin.begin(), table.userBegin.end() - 1);
-  for (int dep = 0; dep < d; ++dep) {
-    for (int i = table.leftBegin[dep]; i < table.leftBegin[dep + 1]; ++i) {
-      table.users[next[table.lefts[i]]++] = dep;
-    }
-  }
+  indexByKey(attributes, table.leftBegin, table.lefts, table.userBegin,
+             table.users);
 }
 
 DependencyTable tabulate(const AttributeIndex& index,
@@ -39,6 +27,56 @@ DependencyTable tabulate(const AttributeIndex& index,
   table.rightBegin.push_back(static_cast<int>(table.rights.size()));
   indexUsers(table, index.names.size());
   return table;
+}
+
+void indexByKey(std::size_t keyCount, const std::vector<int>& groupBegin,
+                const std::vector<int>& keys, std::vector<int>& begin,
+                std::vector<int>& items) {
+  begin.assign(keyCount + 1, 0);
+  for (int k : keys) ++begin[static_cast<std::size_t>(k) + 1];
+  for (std::size_t k = 0; k < keyCount; ++k) begin[k + 1] += begin[k];
+  items.resize(keys.size());
+  std::vector<int> next(begin.begin(), begin.end() - 1);
+  const int groups = static_cast<int>(groupBegin.size()) - 1;
+  for (int g = 0; g < groups; ++g) {
+    for (int i = groupBegin[g]; i < groupBegin[g + 1]; ++i) {
+      items[static_cast<std::size_t>(next[keys[i]]++)] = g;
+    }
+  }
+}
+
+std::vector<int> linkedParts(const DependencyTable& table,
+                             std::size_t attributes) {
+  std::vector<int> parent(attributes);
+  for (std::size_t a = 0; a < attributes; ++a) {
+    parent[a] = static_cast<int>(a);
+  }
+  const auto find = [&](int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  };
+  const int count = static_cast<int>(table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    int first = -1;
+    const auto link = [&](int a) {
+      a = find(a);
+      if (first < 0) {
+        first = a;
+      } else if (a != first) {
+        parent[a] = first;
+      }
+    };
+    for (int i = table.leftBegin[d]; i < table.leftBegin[d + 1]; ++i) {
+      link(table.lefts[i]);
+    }
+    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      link(table.rights[i]);
+    }
+  }
+  for (std::size_t a = 0; a < attributes; ++a) {
+    parent[a] = find(static_cast<int>(a));
+  }
+  return parent;
 }
 
 bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,

@@ -30,6 +30,22 @@ DependencyTable tabulate(const AttributeIndex& index,
 // attributes. O(attributes + |lefts|).
 void indexUsers(DependencyTable& table, std::size_t attributes);
 
+// Sets begin and items to the groups by key: group g holds the keys
+// keys[groupBegin[g] .. groupBegin[g + 1]), each below keyCount, and key k
+// is held by the groups items[begin[k] .. begin[k + 1]), ascending. A
+// counting sort: O(keyCount + keys.size()) time and memory.
+void indexByKey(std::size_t keyCount, const std::vector<int>& groupBegin,
+                const std::vector<int>& keys, std::vector<int>& begin,
+                std::vector<int>& items);
+
+// Returns for each attribute below attributes a number of its part: the
+// names that dependencies link, a dependency linking all names on its two
+// sides. The closure of a start meets a part only through the start's names
+// in it (empty left sides aside), so questions about one part need only
+// those. O(attributes + size of the table) time and memory.
+std::vector<int> linkedParts(const DependencyTable& table,
+                             std::size_t attributes);
+
 // Working memory of closures over one table, kept between calls so that a
 // closure costs only what it touches. An entry of a stamped array counts
 // only when its stamp equals the epoch of the latest closure.

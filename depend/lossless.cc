@@ -28,7 +28,10 @@ struct ChaseState {
   // tuple is live: a row's entry goes when its tuple changes.
   std::unordered_multimap<std::uint64_t, std::uint64_t> keys;
   std::vector<std::pair<int, int>> pending;  // cells to make equal
-  std::vector<int> moved;                    // scratch: a class's cells
+  std::vector<int> because;  // per pending pair: the dependency asking
+  std::vector<char> used;    // per dependency: has equated symbols
+  std::vector<int> applied;  // the dependencies used, in order
+  std::vector<int> moved;    // scratch: a class's cells
 };
 
 int find(ChaseState& s, int cell) {
@@ -104,6 +107,7 @@ void probe(ChaseState& s, int d, int row) {
       for (int i = s.table.rightBegin[d]; i < s.table.rightBegin[d + 1]; ++i) {
         const int c = s.table.rights[i];
         s.pending.emplace_back(cellOf(s, c, row), cellOf(s, c, other));
+        s.because.push_back(d);
       }
       return;
     }
@@ -114,10 +118,10 @@ void probe(ChaseState& s, int d, int row) {
 // Merges the classes of two cells of one column; the rows of the smaller class
 // then hold new symbols there, so they are filed again for every dependency
 // whose left side holds the column.
-void unite(ChaseState& s, int a, int b) {
+bool unite(ChaseState& s, int a, int b) {
   int big = find(s, a);
   int small = find(s, b);
-  if (big == small) return;
+  if (big == small) return false;
   if (s.parent[big] > s.parent[small]) std::swap(big, small);
   const bool bigWasAlone = s.parent[big] == -1;
   const int column = big / s.rows;
@@ -146,13 +150,19 @@ void unite(ChaseState& s, int a, int b) {
     const int d = s.table.users[u];
     for (int row : s.moved) probe(s, d, row);
   }
+  return true;
 }
 
 void drain(ChaseState& s) {
   while (!s.pending.empty()) {
     const auto [a, b] = s.pending.back();
+    const int d = s.because.back();
     s.pending.pop_back();
-    unite(s, a, b);
+    s.because.pop_back();
+    if (unite(s, a, b) && !s.used[d]) {
+      s.used[d] = 1;
+      s.applied.push_back(d);
+    }
   }
 }
 
@@ -165,6 +175,7 @@ ChaseState runChase(const Decomposition& decomposition,
   ChaseState s;
   s.rows = static_cast<int>(decomposition.size());
   s.table = tabulate(index, dependencies);
+  s.used.assign(dependencies.size(), 0);
   const std::size_t columns = index.names.size();
   const std::size_t cells = columns * decomposition.size();
   if (cells > static_cast<std::size_t>(INT32_MAX)) {
@@ -282,6 +293,11 @@ Tableau chase(const Decomposition& decomposition,
   tableau.columns = indexAttributes(dependencies, decomposition).names;
   tableau.cells = symbols(s, schema, first);
   tableau.allA = firstAllA(tableau.cells, s.rows);
+  std::vector<const Dependency*> inOrder;
+  for (const Dependency& dependency : dependencies) {
+    inOrder.push_back(&dependency);
+  }
+  for (int d : s.applied) tableau.applied.push_back(*inOrder[d]);
   return tableau;
 }
 

@@ -19,6 +19,9 @@ struct Tableau {
   std::vector<AttributeSet> rows;  // the components
   std::vector<int> cells;
   int allA = -1;  // the first row that holds a in every column, or -1
+  // The dependencies that equated symbols, in the order of their first use:
+  // chasing with them in this order, pass after pass, gives this tableau.
+  std::vector<Dependency> applied;
 };
 
 // Chases the tableau of the decomposition under the dependencies and returns

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/line_reader.h"
+
 namespace fdkeeper::model {
 
-inline constexpr std::size_t kLongestLine = 31999;
+// The tool's own limit: the model restates the rules, not the number.
+inline constexpr std::size_t kLongestLine = kMaxLine;
 
 struct Reader {
   std::string data;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/line_reader.h"
 #include "tests/support/process.h"
 
 namespace fdkeeper {
@@ -27,7 +28,6 @@ using testing_support::writeFile;
 
 const std::string& kPreserving = testing_support::kPreservingLine;
 const std::string& kNotPreserving = testing_support::kNotPreservingLine;
-constexpr std::size_t kMaxLine = 31999;
 
 // Runs the binary as the unprivileged user nobody, for whom permission bits
 // count; root, which runs the tests here, passes every one of them.

@@ -258,5 +258,63 @@ TEST(Lossless, RandomInputs) {
   EXPECT_LT(lossless, kInputs - kInputs / 5);
 }
 
+// Chasing with only the dependencies the chase applied, in the order of
+// their first use, gives the same tableau. Each column joins the replay as a
+// trivial dependency, which changes no cell, so that the schema stays.
+TEST(Lossless, AppliedDependenciesReplayTheChase) {
+  using testing_support::describe;
+  testing_support::forDrawnInputs(
+      20261217, 2000, 5, 6, [&](std::uint32_t seed, const auto& input) {
+        const Tableau tableau = chase(input.decomposition, input.dependencies);
+        DependencySet applied(tableau.applied.begin(), tableau.applied.end());
+        EXPECT_EQ(applied.size(), tableau.applied.size())
+            << describe(seed, input);
+        for (const Attribute& name : tableau.columns) {
+          applied.insert({{name}, {name}});
+        }
+        EXPECT_EQ(tableau.cells, chase(input.decomposition, applied).cells)
+            << describe(seed, input);
+      });
+}
+
+// Past the limit the block keeps the verdict and gives the shorter proof.
+TEST(Lossless, BlockPastTheLimit) {
+  const struct {
+    const char* name;
+    Decomposition decomposition;
+    DependencySet dependencies;
+    std::string block;
+  } cases[] = {
+      {"lossless: the all-a row and its dependencies",
+       {{"A", "B"}, {"B", "C"}},
+       {{{"B"}, {"C"}}, {{"C"}, {"B"}}},
+       "lossless join\nrow 1 {A, B} is all a; the chase applies these "
+       "dependencies, in the order of their first use:\n{B} -> {C}\n"
+       "the tableau has 2 rows and 3 columns, more "
+       "than the 5 cells shown in full; FDKEEPER_TABLEAU=full shows it\n"},
+      {"lossy with names in no component",
+       {{"A", "B"}, {"C", "D"}},
+       {{{"A"}, {"Z"}}},
+       "lossy join\nin no component: {Z}\nthe tableau has 2 rows and 5 "
+       "columns, more than the 5 cells shown in full; FDKEEPER_TABLEAU=full "
+       "shows it\n"},
+      {"lossy, every name in a component",
+       {{"A", "B"}, {"C", "D"}},
+       {{{"A"}, {"B"}}},
+       "lossy join\nthe tableau has 2 rows and 4 columns, more than the 5 "
+       "cells shown in full; FDKEEPER_TABLEAU=full shows it\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    writeLosslessBlockWithin(out, c.decomposition, c.dependencies, 5);
+    EXPECT_EQ(c.block, out.str()) << c.name;
+    std::ostringstream within;
+    writeLosslessBlockWithin(within, c.decomposition, c.dependencies, 10);
+    std::ostringstream full;
+    writeTableau(full, chase(c.decomposition, c.dependencies));
+    EXPECT_EQ(full.str(), within.str()) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace fdkeeper

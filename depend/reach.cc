@@ -1,0 +1,882 @@
+#include "depend/reach.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "depend/bits.h"
+#include "depend/source.h"
+
+namespace fdkeeper {
+
+namespace {
+
+// The reach of X is the least superset of X that no component R grows any
+// more, R adding closure(reach & R) & R. Growing it from X in any order ends
+// at that same set. The closure of reach & R only grows with the reach, so
+// each component keeps its closure as a state that resumes when names of R
+// enter the reach: a visit costs the names and dependencies it adds.
+//
+// The bound of reaches: a component is queued when a name it holds joins the
+// reach (m times at most over the m names of the components) or when it
+// stopped at the right side of one of the g dependencies sharing the reach,
+// so a reach makes at most m + g visits. A visit costs at most one closure,
+// O(s): the plain closure of a first visit, a part and its hash for a kept
+// answer, or a resumable closure, whose entries stay within the budget of
+// about 2s and are rebuilt from the part, O(s), after a drop. Hence O((m +
+// g) * s) a reach. Memory: the states, the kept answers and the closures of
+// single names each stay within the budget, O(s).
+
+// A marked (state, attribute) pair: whether the state's closure holds the
+// attribute, and the first of the waits that its arrival ends.
+struct Mark {
+  int wait = -1;
+  bool reached = false;
+};
+
+// Open addressing over keys (state + 1) << 32 | attribute, cleared through
+// the list of slots in use, so that clearing costs what was stored.
+class MarkTable {
+ public:
+  std::size_t size() const { return used_.size(); }
+
+  // Returns the position of the mark of (state, attribute), made when new;
+  // a later call may move every mark, so positions last until then.
+  std::size_t find(int state, int attribute) {
+    if (2 * (used_.size() + 1) > keys_.size()) grow();
+    const std::uint64_t key = (static_cast<std::uint64_t>(state) + 1) << 32 |
+                              static_cast<std::uint32_t>(attribute);
+    std::size_t slot = slotOf(key);
+    while (keys_[slot] != key) {
+      if (keys_[slot] == 0) {
+        keys_[slot] = key;
+        marks_[slot] = Mark{};
+        used_.push_back(slot);
+        break;
+      }
+      slot = (slot + 1) & (keys_.size() - 1);
+    }
+    return slot;
+  }
+  Mark& at(std::size_t slot) { return marks_[slot]; }
+
+  void clear() {
+    for (std::size_t slot : used_) keys_[slot] = 0;
+    used_.clear();
+  }
+
+ private:
+  std::size_t slotOf(std::uint64_t key) const {
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> shift_);
+  }
+  void grow() {
+    const std::vector<std::uint64_t> keys = std::move(keys_);
+    const std::vector<Mark> marks = std::move(marks_);
+    const std::size_t capacity = std::max<std::size_t>(64, 2 * keys.size());
+    shift_ = 64 - __builtin_ctzll(capacity);
+    keys_.assign(capacity, 0);
+    marks_.assign(capacity, Mark{});
+    used_.clear();
+    for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+      if (keys[slot] == 0) continue;
+      std::size_t to = slotOf(keys[slot]);
+      while (keys_[to] != 0) to = (to + 1) & (capacity - 1);
+      keys_[to] = keys[slot];
+      marks_[to] = marks[slot];
+      used_.push_back(to);
+    }
+  }
+
+  std::vector<std::uint64_t> keys_;  // 0: free
+  std::vector<Mark> marks_;
+  std::vector<std::size_t> used_;
+  int shift_ = 64;
+};
+
+// The closure of one component's part of the reach, as far as it has got:
+// the names it holds wait in a queue from head to tail, and it is complete
+// once it holds every member, since only members leave it.
+struct State {
+  int component;
+  int head = -1, tail = -1;  // nodes; head is the next name to take up
+  int membersMissing;
+};
+
+// A link of a queue (value: a name) or of a wait list (value: a counter).
+struct Node {
+  int value;
+  int next;
+};
+
+// A dependency applies in a state once the name chosen as its gate is
+// reached and then every other name of its left side: it waits on a counter
+// of the names still missing. Gates are the names held by the fewest
+// components, so that a name common to all of them (and to every left
+// side) costs nothing where it is the only one reached.
+struct Counter {
+  int dependency;
+  int missing;
+};
+
+// A component's answer for a part: answerNames[begin .. partEnd) is the
+// part and answerNames[partEnd .. end) what its closure adds inside it.
+struct Answer {
+  int component;
+  int begin, partEnd, end;
+};
+
+}  // namespace
+
+// Everything built once and shared by the dependencies examined.
+struct ReachEngine {
+  // The names and dependencies: those of a source the caller keeps, or the
+  // engine's own.
+  const AttributeIndex* index = nullptr;
+  const DependencyTable* table = nullptr;
+  AttributeIndex ownIndex;
+  DependencyTable ownTable;
+  // The names of each component, ascending. Component c holds attribute a
+  // when c is in holders[holderBegin[a] .. holderBegin[a + 1]).
+  std::vector<std::vector<int>> members;
+  std::vector<int> holderBegin, holders;
+  // Components left out feed no reach and make no dependency known. Dependency
+  // d lies within homes[d] present components; component c holds every name
+  // of the dependencies homed[homedBegin[c] .. homedBegin[c + 1]).
+  std::vector<char> present;
+  std::vector<int> homes, homedBegin, homed;
+  std::vector<int> presentHolders;  // per attribute
+  // The dependencies found preserved since the components present last
+  // changed, known until they change again.
+  std::vector<int> learned;
+  // The gate of each dependency (-1 for an empty left side); attribute a is
+  // the gate of gated[gateBegin[a] .. gateBegin[a + 1]).
+  std::vector<int> gate, gateBegin, gated;
+  // What dependencies of empty left side give any reach: the closure of the
+  // empty set, of which the reach gets the names some present component
+  // holds.
+  std::vector<int> unconditionalClosure;
+  // The dependencies known to be preserved: those inside one component, then
+  // each one examined and found preserved. The reach of X holds the right
+  // side of every one whose left side it holds, so they apply to the reach
+  // itself, without a component's closure. Applied through gates and wait
+  // lists, they carry the staircases (stair-2048: 28 ms, 226 ms without).
+  std::vector<char> known;
+  // The number of state entries (marks, nodes, counters) past which the
+  // states are dropped and rebuilt from the reach when next needed.
+  std::size_t budget = 0;
+
+  // The dependency being examined: its reach, its right side, and the
+  // components whose part of the reach has grown since their last visit.
+  unsigned epoch = 0;
+  std::vector<unsigned> reachStamp, rightStamp;
+  // The reach in the order reached; the known dependencies have been applied
+  // to reach[0 .. applied) and the components fed with reach[0 .. fed).
+  std::vector<int> reach;
+  std::size_t applied = 0, fed = 0;
+  int rightMissing = 0;
+  int live = -1;        // the dependency whose left side the reach belongs to
+  bool settled = true;  // false: the reach may grow further
+  // Known dependencies whose gate is in the reach wait, counting the names of
+  // their left side still missing, on the lists that start at waitHead[a]
+  // (valid when waitStamp[a] is the epoch).
+  std::vector<Counter> reachCounters;
+  std::vector<Node> reachWaits;
+  std::vector<unsigned> waitStamp;
+  std::vector<int> waitHead;
+  std::vector<int> pending;
+  std::vector<char> queued;
+
+  // What components gave before: the part inside component R of the closure
+  // of a part P of R, kept as (R, P) -> the names it adds to P, as far as
+  // they fit within the budget, and forgotten all at once past it. A state
+  // made afresh from a part seen before need not run again. It carries the
+  // fan shape, whose every reach meets the same long closure (fan-2000:
+  // 88 ms, 9.9 s without). An answer does not depend on which components
+  // are present, so it serves every drop test of a repair.
+  std::vector<Answer> answers;
+  std::vector<int> answerNames;
+  std::unordered_map<std::uint64_t, int> answerOf;  // by hash of (R, P)
+  std::vector<int> part;  // the part of the component being visited
+  ClosureScratch scratch;
+  // The closures of single names, a bit per name, made on first need once
+  // as many closures have run as there are names, when all of them fit
+  // within the budget. Their union over a part lies within the part's closure,
+  // so when it holds the component, or the part is one name, no closure runs;
+  // on dense dependencies that is most of the time (wide-2000 with --explain:
+  // 107 ms, 221 ms without).
+  std::vector<Bits> single;
+  std::size_t closuresRun = 0;
+  Bits lower;
+
+  // The resumable closures of this examination; component c has
+  // states[stateOf[c]] when stateStamp[c] is the generation, which moves on
+  // with every examination and every drop. They carry the ladder, whose
+  // reach comes back to the wide component once per rung (ladder-5000:
+  // 0.13 s, 0.75 s with a closure afresh at every visit).
+  unsigned generation = 0;
+  std::vector<unsigned> stateStamp;
+  std::vector<unsigned> builtStamp;  // the epoch of the latest state made
+  std::vector<int> stateOf;
+  std::vector<State> states;
+  MarkTable marks;
+  std::vector<Node> nodes;
+  std::vector<Counter> counters;
+};
+
+namespace {
+
+bool holds(const ReachEngine& e, int c, int a) {
+  const std::vector<int>& members = e.members[c];
+  return std::binary_search(members.begin(), members.end(), a);
+}
+
+// A dependency is known while a present component holds all its names; one
+// with an empty right side always is.
+void settleKnown(ReachEngine& e, int d) {
+  const DependencyTable& t = *e.table;
+  e.known[d] = e.homes[d] > 0 || t.rightBegin[d] == t.rightBegin[d + 1] ? 1 : 0;
+}
+
+// Sets the homes of every dependency, and what each component is home to:
+// the components that hold every name of d, found among those holding the
+// name of d held by the fewest. A dependency with an empty right side is
+// at home anywhere and always known.
+void findHomes(ReachEngine& e) {
+  const DependencyTable& t = *e.table;
+  const std::size_t count = t.leftBegin.size() - 1;
+  e.homes.assign(count, 0);
+  std::vector<int> homeOf, homeBegin(count + 1, 0), names;
+  const auto held = [&](int a) {
+    return e.holderBegin[a + 1] - e.holderBegin[a];
+  };
+  for (std::size_t d = 0; d < count; ++d) {
+    homeBegin[d] = static_cast<int>(homeOf.size());
+    names.assign(t.lefts.begin() + t.leftBegin[d],
+                 t.lefts.begin() + t.leftBegin[d + 1]);
+    names.insert(names.end(), t.rights.begin() + t.rightBegin[d],
+                 t.rights.begin() + t.rightBegin[d + 1]);
+    if (t.rightBegin[d] == t.rightBegin[d + 1]) continue;
+    const int rarest =
+        *std::min_element(names.begin(), names.end(),
+                          [&](int x, int y) { return held(x) < held(y); });
+    for (int i = e.holderBegin[rarest]; i < e.holderBegin[rarest + 1]; ++i) {
+      const int c = e.holders[i];
+      if (std::all_of(names.begin(), names.end(),
+                      [&](int a) { return holds(e, c, a); })) {
+        homeOf.push_back(c);
+        if (e.present[c]) ++e.homes[d];
+      }
+    }
+  }
+  homeBegin[count] = static_cast<int>(homeOf.size());
+  indexByKey(e.members.size(), homeBegin, homeOf, e.homedBegin, e.homed);
+  e.known.assign(count, 0);
+  for (std::size_t d = 0; d < count; ++d) settleKnown(e, static_cast<int>(d));
+  e.learned.clear();
+}
+
+// (Re)builds every table that depends on the components.
+void indexComponents(ReachEngine& e) {
+  const DependencyTable& t = *e.table;
+  const std::size_t attributes = e.index->names.size();
+  const std::size_t count = t.leftBegin.size() - 1;
+  std::vector<int> memberBegin{0}, memberList;
+  for (const std::vector<int>& members : e.members) {
+    memberList.insert(memberList.end(), members.begin(), members.end());
+    memberBegin.push_back(static_cast<int>(memberList.size()));
+  }
+  indexByKey(attributes, memberBegin, memberList, e.holderBegin, e.holders);
+
+  // Gates are the names held by the fewest components, then on the fewest
+  // left sides.
+  std::vector<int> gateBegin(count + 1, 0), gates;
+  e.gate.assign(count, -1);
+  const auto rank = [&](int a) {
+    return std::make_tuple(e.holderBegin[a + 1] - e.holderBegin[a],
+                           t.userBegin[a + 1] - t.userBegin[a], a);
+  };
+  for (std::size_t d = 0; d < count; ++d) {
+    gateBegin[d] = static_cast<int>(gates.size());
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      if (e.gate[d] < 0 || rank(t.lefts[i]) < rank(e.gate[d])) {
+        e.gate[d] = t.lefts[i];
+      }
+    }
+    if (e.gate[d] >= 0) gates.push_back(e.gate[d]);
+  }
+  gateBegin[count] = static_cast<int>(gates.size());
+  indexByKey(attributes, gateBegin, gates, e.gateBegin, e.gated);
+
+  e.present.resize(e.members.size(), 1);
+  e.presentHolders.assign(attributes, 0);
+  for (std::size_t c = 0; c < e.members.size(); ++c) {
+    if (!e.present[c]) continue;
+    for (int a : e.members[c]) ++e.presentHolders[a];
+  }
+  findHomes(e);
+  const std::size_t components = e.members.size();
+  e.queued.assign(components, 0);
+  e.pending.clear();
+  e.stateStamp.assign(components, 0);
+  e.stateOf.assign(components, -1);
+  e.builtStamp.assign(components, 0);
+  e.live = -1;
+  // One entry per name of the input, twice over: a little more than the
+  // widest single closure needs, and within the size of the input's sets.
+  e.budget =
+      2 * (attributes + e.holders.size() + t.lefts.size() + t.rights.size()) +
+      1024;
+}
+
+void build(ReachEngine& e) {
+  const std::size_t attributes = e.index->names.size();
+  computeClosure(*e.table, e.scratch, {}, nullptr);
+  e.unconditionalClosure = e.scratch.reached;
+  e.single.resize(attributes);
+  e.reachStamp.assign(attributes, 0);
+  e.rightStamp.assign(attributes, 0);
+  e.waitStamp.assign(attributes, 0);
+  e.waitHead.assign(attributes, -1);
+  e.reach.reserve(attributes);
+  indexComponents(e);
+}
+
+bool inReach(const ReachEngine& e, int a) { return e.reachStamp[a] == e.epoch; }
+
+// Returns the state of component c, or -1 when it has none.
+int stateOf(const ReachEngine& e, int c) {
+  return e.stateStamp[c] == e.generation ? e.stateOf[c] : -1;
+}
+
+// Forgets every state; components build theirs afresh when next visited.
+void dropStates(ReachEngine& e) {
+  if (++e.generation == 0) {
+    std::fill(e.stateStamp.begin(), e.stateStamp.end(), 0u);
+    e.generation = 1;
+  }
+  e.states.clear();
+  e.marks.clear();
+  e.nodes.clear();
+  e.counters.clear();
+}
+
+void queue(ReachEngine& e, int c) {
+  if (e.queued[c]) return;
+  e.queued[c] = 1;
+  e.pending.push_back(c);
+}
+
+// Marks attribute a reached in state s and queues it there; returns false
+// when it was reached already.
+bool mark(ReachEngine& e, int s, int a) {
+  const std::size_t slot = e.marks.find(s, a);
+  if (e.marks.at(slot).reached) return false;
+  e.marks.at(slot).reached = true;
+  const int node = static_cast<int>(e.nodes.size());
+  e.nodes.push_back({a, -1});
+  State& state = e.states[s];
+  if (state.head < 0) {
+    state.head = node;
+  } else {
+    e.nodes[state.tail].next = node;
+  }
+  state.tail = node;
+  return true;
+}
+
+void addToReach(ReachEngine& e, int a) {
+  if (inReach(e, a)) return;
+  e.reachStamp[a] = e.epoch;
+  e.reach.push_back(a);
+  if (e.rightStamp[a] == e.epoch) --e.rightMissing;
+}
+
+void applyToReach(ReachEngine& e, int d) {
+  const DependencyTable& t = *e.table;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    addToReach(e, t.rights[i]);
+  }
+}
+
+// Applies the known dependencies to the reach until none adds a name or the
+// reach holds the right side.
+void applyKnown(ReachEngine& e) {
+  const DependencyTable& t = *e.table;
+  while (e.applied < e.reach.size() && e.rightMissing > 0) {
+    const int a = e.reach[e.applied++];
+    for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
+      const int d = e.gated[i];
+      if (!e.known[d]) continue;
+      int counter = -1;
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+        const int b = t.lefts[j];
+        if (b == a || inReach(e, b)) continue;
+        if (counter < 0) {
+          counter = static_cast<int>(e.reachCounters.size());
+          e.reachCounters.push_back({d, 0});
+        }
+        ++e.reachCounters[counter].missing;
+        if (e.waitStamp[b] != e.epoch) {
+          e.waitStamp[b] = e.epoch;
+          e.waitHead[b] = -1;
+        }
+        e.reachWaits.push_back({counter, e.waitHead[b]});
+        e.waitHead[b] = static_cast<int>(e.reachWaits.size()) - 1;
+      }
+      if (counter < 0) applyToReach(e, d);
+    }
+    if (e.waitStamp[a] != e.epoch) continue;
+    for (int w = e.waitHead[a]; w >= 0; w = e.reachWaits[w].next) {
+      Counter& counter = e.reachCounters[e.reachWaits[w].value];
+      if (--counter.missing == 0) applyToReach(e, counter.dependency);
+    }
+  }
+}
+
+// Feeds the names that entered the reach to the states of the components
+// holding them, and queues those components. A component without a state
+// need not be queued for a name that is no gate: its closure of names that
+// open no dependency adds nothing (empty left sides aside), unless it had a
+// state, dropped since, in which a dependency may wait for that name.
+void feedComponents(ReachEngine& e) {
+  while (e.fed < e.reach.size()) {
+    const int a = e.reach[e.fed++];
+    const bool opens =
+        e.gateBegin[a] < e.gateBegin[a + 1] || !e.table->unconditional.empty();
+    for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+      const int c = e.holders[i];
+      if (!e.present[c]) continue;
+      const int s = stateOf(e, c);
+      if (s < 0) {
+        if (opens || e.builtStamp[c] == e.epoch) queue(e, c);
+      } else if (mark(e, s, a)) {
+        --e.states[s].membersMissing;
+        queue(e, c);
+      }
+    }
+  }
+}
+
+// Adds attribute a to the closure of state s, and to the reach when the
+// state's component holds it.
+void reachInState(ReachEngine& e, int s, int a) {
+  if (!mark(e, s, a)) return;
+  const int c = e.states[s].component;
+  if (holds(e, c, a)) {
+    --e.states[s].membersMissing;
+    addToReach(e, a);
+  }
+}
+
+void apply(ReachEngine& e, int s, int d) {
+  const DependencyTable& t = *e.table;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    reachInState(e, s, t.rights[i]);
+  }
+}
+
+// The gate of d has been reached in state s: d applies now, or waits for
+// the rest of its left side.
+void open(ReachEngine& e, int s, int d) {
+  const DependencyTable& t = *e.table;
+  int counter = -1;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const int a = t.lefts[i];
+    if (a == e.gate[d]) continue;
+    const std::size_t slot = e.marks.find(s, a);
+    Mark& m = e.marks.at(slot);
+    if (m.reached) continue;
+    if (counter < 0) {
+      counter = static_cast<int>(e.counters.size());
+      e.counters.push_back({d, 0});
+    }
+    ++e.counters[counter].missing;
+    e.nodes.push_back({counter, m.wait});
+    m.wait = static_cast<int>(e.nodes.size()) - 1;
+  }
+  if (counter < 0) apply(e, s, d);
+}
+
+// Sets e.part to the part of the reach inside component c, ascending,
+// walking whichever of the two is shorter.
+void partOf(ReachEngine& e, int c) {
+  const std::vector<int>& members = e.members[c];
+  e.part.clear();
+  if (e.reach.size() < members.size()) {
+    for (int a : e.reach) {
+      if (holds(e, c, a)) e.part.push_back(a);
+    }
+    std::sort(e.part.begin(), e.part.end());
+  } else {
+    for (int a : members) {
+      if (inReach(e, a)) e.part.push_back(a);
+    }
+  }
+}
+
+std::uint64_t answerKey(const ReachEngine& e, int c) {
+  // From c + 1: from 0, a first name 0 of component 0 would leave no trace.
+  std::uint64_t h = (static_cast<std::uint64_t>(c) + 1) * 0x9E3779B97F4A7C15u;
+  for (int a : e.part) {
+    h = (h ^ static_cast<std::uint32_t>(a)) * 0x100000001B3u;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+// Adds to the reach what component c gave before for the part in e.part;
+// returns false when it is not kept.
+bool recall(ReachEngine& e, int c) {
+  const auto found = e.answerOf.find(answerKey(e, c));
+  if (found == e.answerOf.end()) return false;
+  const Answer& answer = e.answers[found->second];
+  const auto part = e.answerNames.begin();
+  if (answer.component != c ||
+      !std::equal(part + answer.begin, part + answer.partEnd, e.part.begin(),
+                  e.part.end())) {
+    return false;
+  }
+  for (int i = answer.partEnd; i < answer.end; ++i) {
+    addToReach(e, e.answerNames[i]);
+  }
+  return true;
+}
+
+// Keeps what component c adds to the part in e.part: the names from
+// e.reach[from] on.
+void remember(ReachEngine& e, int c, std::size_t from) {
+  const std::size_t size = e.part.size() + e.reach.size() - from;
+  if (e.answerNames.size() + size > e.budget) {
+    e.answers.clear();
+    e.answerNames.clear();
+    e.answerOf.clear();
+    if (size > e.budget) return;
+  }
+  const auto at = static_cast<int>(e.answers.size());
+  if (!e.answerOf.emplace(answerKey(e, c), at).second) return;
+  Answer answer{c, static_cast<int>(e.answerNames.size()), 0, 0};
+  e.answerNames.insert(e.answerNames.end(), e.part.begin(), e.part.end());
+  answer.partEnd = static_cast<int>(e.answerNames.size());
+  e.answerNames.insert(e.answerNames.end(),
+                       e.reach.begin() + static_cast<std::ptrdiff_t>(from),
+                       e.reach.end());
+  answer.end = static_cast<int>(e.answerNames.size());
+  e.answers.push_back(answer);
+}
+
+// Returns the closure of the single name a, made on first need.
+const Bits& singleClosure(ReachEngine& e, int a) {
+  Bits& closure = e.single[a];
+  if (!closure.empty()) return closure;
+  closure.assign(wordsFor(e.single.size()), 0);
+  computeClosure(*e.table, e.scratch, {a}, nullptr);
+  for (int b : e.scratch.reached) setBit(closure, b);
+  return closure;
+}
+
+// Sets e.lower to the union of the closures of the single names of e.part;
+// returns false when they are not at hand. They are kept only when all of
+// them fit within the budget, so that a union costs O(s) at most.
+bool unionOfSingles(ReachEngine& e) {
+  const std::size_t words = wordsFor(e.single.size());
+  if (e.part.empty() || e.closuresRun < e.single.size() ||
+      e.single.size() * words > e.budget) {
+    return false;
+  }
+  e.lower.assign(words, 0);
+  for (int a : e.part) {
+    const Bits& closure = singleClosure(e, a);
+    for (std::size_t w = 0; w < closure.size(); ++w) e.lower[w] |= closure[w];
+  }
+  return true;
+}
+
+// Closes the part of component c in e.part at once, with the plain closure,
+// which costs less per name than a state's: most components are visited
+// once in a reach. The closure stops once it holds the component.
+void closeAtOnce(ReachEngine& e, int c) {
+  e.builtStamp[c] = e.epoch;
+  const std::size_t from = e.reach.size();
+  const std::vector<int>& members = e.members[c];
+  if (unionOfSingles(e) &&
+      (e.part.size() == 1 ||
+       std::all_of(members.begin(), members.end(),
+                   [&](int a) { return hasBit(e.lower, a); }))) {
+    for (int a : members) {
+      if (hasBit(e.lower, a)) addToReach(e, a);
+    }
+  } else {
+    ++e.closuresRun;
+    computeClosure(*e.table, e.scratch, e.part, &members);
+    for (int a : members) {
+      if (reached(e.scratch, a)) addToReach(e, a);
+    }
+  }
+  remember(e, c, from);
+}
+
+// Makes the state of component c from its part of the reach, in e.part.
+int makeState(ReachEngine& e, int c) {
+  const int s = static_cast<int>(e.states.size());
+  const std::vector<int>& members = e.members[c];
+  e.states.push_back({c, -1, -1, static_cast<int>(members.size())});
+  e.stateStamp[c] = e.generation;
+  e.builtStamp[c] = e.epoch;
+  e.stateOf[c] = s;
+  for (int a : e.part) {
+    if (mark(e, s, a)) --e.states[s].membersMissing;
+  }
+  for (int d : e.table->unconditional) apply(e, s, d);
+  return s;
+}
+
+// Takes up the names queued in the state of component c until none is left,
+// the state is complete, or the reach holds the right side. A component
+// without a state gives what it gave before for the same part, if kept, and
+// stays without one; so does one visited for the first time in this reach.
+// A state made afresh that runs to its end is kept so.
+void visit(ReachEngine& e, int c) {
+  int s = stateOf(e, c);
+  std::size_t fresh = static_cast<std::size_t>(-1);
+  if (s < 0) {
+    partOf(e, c);
+    if (recall(e, c)) {
+      // A name joining the part later may still open a dependency.
+      e.builtStamp[c] = e.epoch;
+      return;
+    }
+    if (e.builtStamp[c] != e.epoch) {
+      closeAtOnce(e, c);
+      return;
+    }
+    s = makeState(e, c);
+    fresh = e.reach.size();
+  }
+  while (e.rightMissing > 0 && e.states[s].membersMissing > 0 &&
+         e.states[s].head >= 0) {
+    const int node = e.states[s].head;
+    const int a = e.nodes[node].value;
+    e.states[s].head = e.nodes[node].next;
+    if (e.states[s].head < 0) e.states[s].tail = -1;
+    for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
+      open(e, s, e.gated[i]);
+    }
+    for (int w = e.marks.at(e.marks.find(s, a)).wait; w >= 0;
+         w = e.nodes[w].next) {
+      Counter& counter = e.counters[e.nodes[w].value];
+      if (--counter.missing == 0) apply(e, s, counter.dependency);
+    }
+  }
+  // Stopped at the right side: the next dependency of the same left side
+  // takes up the rest.
+  if (e.states[s].membersMissing > 0 && e.states[s].head >= 0) {
+    queue(e, c);
+  } else if (fresh != static_cast<std::size_t>(-1)) {
+    remember(e, c, fresh);
+  }
+  if (e.marks.size() + e.nodes.size() + e.counters.size() > e.budget) {
+    dropStates(e);
+  }
+}
+
+// Returns true when dependencies d and f have the same left side.
+bool sameLeft(const DependencyTable& t, int d, int f) {
+  return std::equal(
+      t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1],
+      t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
+}
+
+// Starts the reach of the left side of dependency d afresh.
+void startReach(ReachEngine& e, int d) {
+  if (++e.epoch == 0) {
+    std::fill(e.reachStamp.begin(), e.reachStamp.end(), 0u);
+    std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
+    std::fill(e.waitStamp.begin(), e.waitStamp.end(), 0u);
+    std::fill(e.builtStamp.begin(), e.builtStamp.end(), 0u);
+    e.epoch = 1;
+  }
+  dropStates(e);
+  for (int c : e.pending) e.queued[c] = 0;
+  e.pending.clear();
+  e.reach.clear();
+  e.applied = e.fed = 0;
+  e.reachCounters.clear();
+  e.reachWaits.clear();
+  e.rightMissing = 0;
+  const DependencyTable& t = *e.table;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    addToReach(e, t.lefts[i]);
+  }
+  for (int a : e.unconditionalClosure) {
+    for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+      if (e.present[e.holders[i]]) {
+        addToReach(e, a);
+        break;
+      }
+    }
+  }
+}
+
+// Grows the reach of the left side of dependency d until it holds the right
+// side or, when it never does, to its final value. Returns true when it
+// holds the right side. The dependencies are in set order, so those of one
+// left side come together; they share one reach, which each of them takes
+// up where the one before left it.
+// Grows the reach until it holds the right side (rightMissing is 0) or
+// settles.
+void run(ReachEngine& e) {
+  while (e.rightMissing > 0) {
+    applyKnown(e);
+    if (e.rightMissing == 0) break;
+    feedComponents(e);
+    if (e.pending.empty()) break;
+    const int c = e.pending.back();
+    e.pending.pop_back();
+    e.queued[c] = 0;
+    visit(e, c);
+  }
+}
+
+bool grow(ReachEngine& e, int d) {
+  if (e.known[d]) return true;
+  const DependencyTable& t = *e.table;
+  if (e.live < 0 || !sameLeft(t, e.live, d)) startReach(e, d);
+  e.live = d;
+  e.settled = true;
+  // A name outside the left side that no present component holds never
+  // joins the reach: the answer needs no growth, and the reach grows only
+  // when asked for (fan, ladder and dense, where every reach of a lost
+  // dependency is long).
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int a = t.rights[i];
+    if (!inReach(e, a) && e.presentHolders[a] == 0) {
+      e.settled = false;
+      return false;
+    }
+  }
+  e.rightMissing = 0;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int a = t.rights[i];
+    if (inReach(e, a)) continue;
+    ++e.rightMissing;
+    e.rightStamp[a] = e.epoch;
+  }
+  run(e);
+  if (e.rightMissing > 0) return false;
+  e.known[d] = 1;
+  e.learned.push_back(d);
+  return true;
+}
+
+}  // namespace
+
+// The engine changes under every call that takes a Reach&, though the
+// handle itself does not.
+// cppcheck-suppress constParameter
+ReachEngine& engineOf(Reach& reach) { return *reach.engine; }
+
+Reach::Reach() = default;
+Reach::Reach(Reach&&) noexcept = default;
+Reach& Reach::operator=(Reach&&) noexcept = default;
+Reach::~Reach() = default;
+
+Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
+                std::vector<std::vector<int>> components) {
+  Reach reach;
+  reach.engine = std::make_unique<ReachEngine>();
+  ReachEngine& e = *reach.engine;
+  e.ownIndex = std::move(index);
+  e.ownTable = tabulate(e.ownIndex, dependencies);
+  e.index = &e.ownIndex;
+  e.table = &e.ownTable;
+  e.members = std::move(components);
+  build(e);
+  return reach;
+}
+
+Reach makeReach(const Source& source) {
+  Reach reach;
+  reach.engine = std::make_unique<ReachEngine>();
+  ReachEngine& e = *reach.engine;
+  e.index = &source.index;
+  e.table = &source.dependencies;
+  const std::vector<int>& begin = source.componentBegin;
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    e.members.emplace_back(source.componentNames.begin() + begin[c],
+                           source.componentNames.begin() + begin[c + 1]);
+  }
+  build(e);
+  return reach;
+}
+
+bool reaches(Reach& reach, int d) { return grow(engineOf(reach), d); }
+
+std::vector<int> currentReach(Reach& reach) {
+  ReachEngine& e = engineOf(reach);
+  if (!e.settled) {
+    // No name is stamped as wanted: the reach grows to its end.
+    e.rightMissing = 1;
+    run(e);
+    e.settled = true;
+  }
+  std::vector<int> names = e.reach;
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void setPresent(Reach& reach, int c, bool present) {
+  ReachEngine& e = engineOf(reach);
+  if ((e.present[c] != 0) == present) return;
+  e.present[c] = present ? 1 : 0;
+  e.live = -1;
+
+  for (const int& a : e.members[c]) e.presentHolders[a] += present ? 1 : -1;
+  for (int i = e.homedBegin[c]; i < e.homedBegin[c + 1]; ++i) {
+    const int d = e.homed[i];
+    e.homes[d] += present ? 1 : -1;
+    settleKnown(e, d);
+  }
+  for (int d : e.learned) settleKnown(e, d);
+  e.learned.clear();
+}
+
+bool isPresent(const Reach& reach, int c) {
+  return reach.engine->present[c] != 0;
+}
+
+void addComponents(Reach& reach, std::vector<std::vector<int>> components) {
+  ReachEngine& e = engineOf(reach);
+  for (std::vector<int>& members : components) {
+    e.members.push_back(std::move(members));
+  }
+  indexComponents(e);
+}
+
+const AttributeIndex& indexOf(const Reach& reach) {
+  return *reach.engine->index;
+}
+
+const DependencyTable& tableOf(const Reach& reach) {
+  return *reach.engine->table;
+}
+
+const std::vector<std::vector<int>>& componentsOf(const Reach& reach) {
+  return reach.engine->members;
+}
+
+std::pair<const int*, const int*> holdersOf(const Reach& reach, int a) {
+  const ReachEngine& e = *reach.engine;
+  const int* holders = e.holders.data();
+  return {holders + e.holderBegin[a], holders + e.holderBegin[a + 1]};
+}
+
+ClosureScratch& scratchOf(Reach& reach) { return reach.engine->scratch; }
+
+void setBudget(Reach& reach, std::size_t budget) {
+  engineOf(reach).budget = budget;
+}
+
+}  // namespace fdkeeper

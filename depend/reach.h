@@ -1,0 +1,80 @@
+// The reach of a left side through the components of a decomposition: the
+// one engine behind the preservation test, its losses and the repair's drop
+// tests.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "depend/attribute_index.h"
+#include "depend/dependency_table.h"
+#include "depend/types.h"
+
+namespace fdkeeper {
+
+struct ReachEngine;  // the tables built once and the working state
+struct Source;
+
+// The engine over one table of dependencies and a list of components, each
+// present until left out. A dependency counts as known when some present
+// component holds all its names, or once a reach found it preserved while
+// the components present stayed the same.
+struct Reach {
+  std::unique_ptr<ReachEngine> engine;
+  Reach();
+  Reach(Reach&&) noexcept;
+  Reach& operator=(Reach&&) noexcept;
+  ~Reach();
+};
+
+// Returns the engine over the dependencies (numbered by index, which holds
+// every name of them and of the components) and the components (ascending
+// numbers each). O(s log s) time and O(s) memory for s the size of both.
+Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
+                std::vector<std::vector<int>> components);
+
+// Returns the engine over a numbered source, whose names and dependencies it
+// reads in place: the source must outlive it. O(s) time and memory beside
+// the source's.
+Reach makeReach(const Source& source);
+
+// Returns true when the present components preserve dependency d of the
+// table (in set order): the reach of its left side, grown by each present
+// component R with the part inside R of the closure of the reach's part
+// inside R, comes to hold its right side. Dependencies of one left side
+// asked in a row share one reach. With m names in the components, s the
+// size of the input and g the dependencies sharing the reach: O((m + g) * s)
+// time at worst for the reach, counting a hash operation as O(1), and O(s)
+// memory; a dependency known to be preserved costs O(1).
+bool reaches(Reach& reach, int d);
+
+// Returns the reach of the latest call of reaches, ascending; it is final
+// when that call returned false (grown to its end here when that call
+// could answer without it).
+std::vector<int> currentReach(Reach& reach);
+
+// Leaves component c out of the reach or puts it back. O(size of c plus the
+// dependencies found preserved since the last change).
+void setPresent(Reach& reach, int c, bool present);
+bool isPresent(const Reach& reach, int c);
+
+// Appends the components (ascending numbers each), present, after those
+// there. Rebuilds the component tables: O(s) with the new components.
+void addComponents(Reach& reach, std::vector<std::vector<int>> components);
+
+// What the engine was built over, for the questions its callers close
+// themselves.
+const AttributeIndex& indexOf(const Reach& reach);
+const DependencyTable& tableOf(const Reach& reach);
+const std::vector<std::vector<int>>& componentsOf(const Reach& reach);
+// The components holding attribute a, ascending, as [first, second); and
+// scratch for closures over the table.
+std::pair<const int*, const int*> holdersOf(const Reach& reach, int a);
+ClosureScratch& scratchOf(Reach& reach);
+
+// Sets the budget of state entries past which a reach drops its resumable
+// closures (for tests: the answers are the same for every budget).
+void setBudget(Reach& reach, std::size_t budget);
+
+}  // namespace fdkeeper
