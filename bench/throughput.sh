@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times fdkeeper on large sources beside `cat source > dest`: mined and local
 # at 100,000 and 1,000,000 dependencies, and 4,096 disjoint copies of one
-# small shape (143,360 distinct names). For each: cat, the floor (the same
+# small shape (81,920 distinct names). For each: cat, the floor (the same
 # dependencies with a one-name decomposition: reading, numbering and echo),
 # the plain run and each option, with the peak memory of every run. Writes
 # docs/bench-throughput.md (the targets) and docs/bench-throughput.svg (MB/s).
@@ -44,6 +44,12 @@ for sized in $SIZES; do
   plain_m=$(timed /dev/null -- "$tool" "$source" "$BUILD/report.txt")
   options=""
   for option in --explain --lossless --repair; do
+    # The copies' tableau holds 53,248 rows and 81,920 columns, which the
+    # chase holds whole: gigabytes.
+    if [[ $kind == copies && $option == --lossless ]]; then
+      options+=,skipped,0
+      continue
+    fi
     options+=,$(timed /dev/null -- "$tool" "$option" "$source" "$BUILD/report.txt")
   done
   echo "$sized,$bytes,$cat_m,$floor_m,$plain_m$options" | tee -a "$rows"

@@ -152,12 +152,12 @@ Sections readSections(LineReader& input, std::FILE* report) {
   reading.lines = input.lines;
   reading.endedAtEmptyLine = !input.atEnd && !input.failed;
 
-  std::vector<int> numberOf;
-  sections.source = finishSource(std::move(taking.builder), &numberOf);
+  std::vector<int> finalNumbers;
+  sections.source = finishSource(std::move(taking.builder), &finalNumbers);
   const auto renumbered = [&](const std::vector<std::size_t>& byFirstSight) {
-    std::vector<std::size_t> lines(numberOf.size(), 0);
+    std::vector<std::size_t> lines(finalNumbers.size(), 0);
     for (std::size_t n = 0; n < byFirstSight.size(); ++n) {
-      lines[numberOf[n]] = byFirstSight[n];
+      lines[finalNumbers[n]] = byFirstSight[n];
     }
     return lines;
   };

@@ -193,7 +193,7 @@ void closeDependency(SourceBuilder& b) {
   b.rightBegin.push_back(static_cast<int>(b.rights.size()));
 }
 
-Source finishSource(SourceBuilder&& b, std::vector<int>* numberOf) {
+Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
   Source source;
   // Numbers in byte order of the names: std::string compares bytes as
   // unsigned values, a proper prefix first.
@@ -208,7 +208,7 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* numberOf) {
     source.index.names.push_back(std::move(b.names[order[k]]));
   }
   b.slots = {};
-  if (numberOf != nullptr) *numberOf = rank;
+  if (finalNumbers != nullptr) *finalNumbers = rank;
 
   const Runs components{b.componentBegin, b.componentNames};
   renumber(components, rank);

@@ -51,11 +51,11 @@ void closeComponent(SourceBuilder& builder);
 void closeDependency(SourceBuilder& builder);
 
 // Returns the source: names ascending, sets sorted, repeated sets dropped;
-// with numberOf, sets (*numberOf)[i] to the final number of the name first
-// seen i-th. O(n log n * l + s) time for n distinct names of length at most
-// l and s numbers in all, and for the few sets whose first names agree past
-// a key of 64 bits, O(s log s); memory O(s + n * l) beside the builder's.
+// with finalNumbers, sets (*finalNumbers)[i] to the final number of the name
+// first seen i-th. O(n log n * l + s) time for n distinct names of length at
+// most l and s numbers in all, and for the few sets whose first names agree
+// past a key of 64 bits, O(s log s); memory O(s + n * l) beside the builder's.
 Source finishSource(SourceBuilder&& builder,
-                    std::vector<int>* numberOf = nullptr);
+                    std::vector<int>* finalNumbers = nullptr);
 
 }  // namespace fdkeeper

@@ -140,7 +140,8 @@ TEST_F(Run, CommandLine) {
       "  --lossless      whether the join is lossless, and the chased tableau\n"
       "  --normal-forms  the keys and normal form of each component and of the "
       "schema\n"
-      "  --repair        the components to add to preserve and join losslessly\n";
+      "  --repair        the components to add to preserve and join "
+      "losslessly\n";
   for (const char* flag : {"--help", "-h"}) {
     const Outcome outcome = runTool({flag});
     EXPECT_EQ(0, outcome.status) << flag;
