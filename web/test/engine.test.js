@@ -2,6 +2,7 @@
 // source, the report and each option's block must be the same bytes.
 'use strict';
 
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { check, sameBytes, same } = require('./harness');
@@ -55,6 +56,14 @@ async function engineTests(binary, enginePath) {
       sameBytes(Buffer.concat(joined), together.printed, 'all blocks together');
     });
   }
+  // The page's list and the tool's option table must not drift apart: the
+  // warnings always run, and every other option gets its check box.
+  await check('engine: the page offers every option of --help, in its order', () => {
+    const help = execFileSync(binary, ['--help']).toString('latin1');
+    const listed = help.split('\n').filter((line) => line.startsWith('  --'))
+      .map((line) => line.trim().split(/\s+/)[0]);
+    same(listed.join(' '), [WARNINGS_FLAG, ...flags].join(' '), 'options');
+  });
   await check('engine: each warning of the list appears for its case', () => {
     for (const { name, bytes, want } of warningSources) {
       const printed = Buffer.from(runNative(binary, bytes, [WARNINGS_FLAG]).printed).toString('latin1');
