@@ -415,12 +415,22 @@ async function pageTests(binary, browser, ui, flags, shots) {
       const before = Number(await page.$eval('#output', (e) => e.dataset.verdicts || 0));
       await page.click('#run');
       await page.waitForFunction((n) => Number(document.getElementById('output').dataset.verdicts) === n, {}, before + 1);
+      // One look and the click in one task of the page, so that no block
+      // can finish between what is seen and the click.
+      const seen = await page.evaluate(() => {
+        const cancel = document.getElementById('cancel');
+        const state = {
+          running: document.querySelectorAll('.block.running').length,
+          status: document.getElementById('status').textContent,
+          cancelShown: !cancel.hidden,
+        };
+        if (state.cancelShown) cancel.click();
+        return state;
+      });
       same(await ui.text('#verdict'), notPreserving, 'verdict');
-      const running = await page.$$eval('.block.running', (b) => b.length);
-      if (running === 0) throw new Error('every block was done with the verdict');
-      if (!(await ui.text('#status')).includes('still running')) throw new Error(await ui.text('#status'));
-      same(await ui.shown('#cancel'), true, 'Cancel shown');
-      await page.click('#cancel');
+      if (seen.running === 0) throw new Error('every block was done with the verdict');
+      if (!seen.status.includes('still running')) throw new Error(seen.status);
+      same(seen.cancelShown, true, 'Cancel shown');
       if (!(await ui.text('#status')).startsWith('Cancelled after')) throw new Error(await ui.text('#status'));
       same(await page.$eval('#output', (e) => e.dataset.running), 'false', 'running after Cancel');
       await page.select('#example', 'typical.txt');
