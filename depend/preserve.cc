@@ -1,5 +1,10 @@
 #include "depend/preserve.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "depend/attribute_index.h"
 #include "depend/reach.h"
 #include "depend/source.h"
@@ -42,14 +47,74 @@ std::vector<Loss> lostDependencies(const Decomposition& decomposition,
 
 bool preserve(const Decomposition& decomposition,
               const DependencySet& dependencies) {
-  return lostDependencies(decomposition, dependencies, true).empty();
+  return preserve(numberSource(decomposition, dependencies));
 }
 
+namespace {
+
+// The reaches of single names, as bit sets made on first need: the reach of
+// X holds that of each of its names, since a reach only grows with its
+// start, so their union settles a dependency whose right side it holds with
+// no reach of its own. That pays where many left sides share few names and
+// each name alone reaches far (mined: every name of it reaches all 60).
+// Made only when the names are few beside the dependencies, so that their
+// reaches cost at most an eighth of those of the dependencies, and their
+// bits stay within 2 MB.
+struct SingleReaches {
+  std::size_t words = 0;
+  // Name a has the words [a * words, (a + 1) * words).
+  std::vector<std::uint64_t> bits;
+  std::vector<char> made;
+};
+
+bool worthSingles(std::size_t names, std::size_t dependencies) {
+  return names <= 4096 && 8 * names <= dependencies;
+}
+
+// Returns true when the union of the single reaches of d's left side holds
+// its right side.
+bool coveredBySingles(SingleReaches& singles, Reach& reach,
+                      const DependencyTable& t, int d,
+                      std::vector<std::uint64_t>& from) {
+  if (t.leftBegin[d] == t.leftBegin[d + 1]) return false;
+  std::fill(from.begin(), from.end(), 0);
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const auto a = static_cast<std::size_t>(t.lefts[i]);
+    std::uint64_t* bits = singles.bits.data() + a * singles.words;
+    if (!singles.made[a]) {
+      singles.made[a] = 1;
+      for (int b : reachFrom(reach, {t.lefts[i]})) {
+        bits[b / 64] |= std::uint64_t{1} << (b % 64);
+      }
+    }
+    for (std::size_t w = 0; w < singles.words; ++w) from[w] |= bits[w];
+  }
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int b = t.rights[i];
+    if ((from[b / 64] >> (b % 64) & 1) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool preserve(const Source& source) {
-  const int count = static_cast<int>(source.dependencies.leftBegin.size()) - 1;
+  const DependencyTable& t = source.dependencies;
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
   if (count == 0) return true;
   Reach reach = makeReach(source);
+  const std::size_t names = source.index.names.size();
+  SingleReaches singles;
+  std::vector<std::uint64_t> from;
+  const bool useSingles = worthSingles(names, static_cast<std::size_t>(count));
+  if (useSingles) {
+    singles.words = (names + 63) / 64;
+    singles.bits.assign(names * singles.words, 0);
+    singles.made.assign(names, 0);
+    from.assign(singles.words, 0);
+  }
   for (int d = 0; d < count; ++d) {
+    if (useSingles && coveredBySingles(singles, reach, t, d, from)) continue;
     if (!reaches(reach, d)) return false;
   }
   return true;

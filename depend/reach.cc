@@ -689,8 +689,8 @@ bool sameLeft(const DependencyTable& t, int d, int f) {
       t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
 }
 
-// Starts the reach of the left side of dependency d afresh.
-void startReach(ReachEngine& e, int d) {
+// Starts a reach of the names [first, last) afresh.
+void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   if (++e.epoch == 0) {
     std::fill(e.reachStamp.begin(), e.reachStamp.end(), 0u);
     std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
@@ -706,10 +706,7 @@ void startReach(ReachEngine& e, int d) {
   e.reachCounters.clear();
   e.reachWaits.clear();
   e.rightMissing = 0;
-  const DependencyTable& t = *e.table;
-  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-    addToReach(e, t.lefts[i]);
-  }
+  for (const int* a = first; a != last; ++a) addToReach(e, *a);
   for (int a : e.unconditionalClosure) {
     for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
       if (e.present[e.holders[i]]) {
@@ -718,6 +715,13 @@ void startReach(ReachEngine& e, int d) {
       }
     }
   }
+}
+
+// Starts the reach of the left side of dependency d afresh.
+void startReach(ReachEngine& e, int d) {
+  const DependencyTable& t = *e.table;
+  startReachFrom(e, t.lefts.data() + t.leftBegin[d],
+                 t.lefts.data() + t.leftBegin[d + 1]);
 }
 
 // Grows the reach of the left side of dependency d until it holds the right
@@ -822,6 +826,20 @@ std::vector<int> currentReach(Reach& reach) {
     run(e);
     e.settled = true;
   }
+  std::vector<int> names = e.reach;
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
+  ReachEngine& e = engineOf(reach);
+  startReachFrom(e, start.data(), start.data() + start.size());
+  // No name is stamped as wanted: the reach grows to its end. It belongs to
+  // no dependency, so the next one starts its own.
+  e.rightMissing = 1;
+  run(e);
+  e.live = -1;
+  e.settled = true;
   std::vector<int> names = e.reach;
   std::sort(names.begin(), names.end());
   return names;

@@ -54,6 +54,10 @@ bool reaches(Reach& reach, int d);
 // could answer without it).
 std::vector<int> currentReach(Reach& reach);
 
+// Returns the final reach of start through the present components,
+// ascending: the same bound as reaches.
+std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start);
+
 // Leaves component c out of the reach or puts it back. O(size of c plus the
 // dependencies found preserved since the last change).
 void setPresent(Reach& reach, int c, bool present);

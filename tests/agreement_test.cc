@@ -252,6 +252,49 @@ TEST(Agreement, DenseInputs) {
   EXPECT_LT(lost, examined * 4 / 5) << lost << " of " << examined;
 }
 
+// Many dependencies over few names, rid of every lost one but the last
+// dependency drawn, so that the verdict turns on that one: the verdict may
+// settle a dependency by the reaches of its single names, which must never
+// call a lost one preserved.
+TEST(Agreement, DenseVerdictTurnsOnOneDependency) {
+  int preserving = 0, inputs = 0;
+  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + 300; ++seed) {
+    Draw draw{std::mt19937(seed)};
+    Input input;
+    const int names = 4 + draw.below(5);
+    const auto name = [&] { return "n" + std::to_string(draw.below(names)); };
+    for (int i = 2 + draw.below(3); i > 0; --i) {
+      AttributeSet component;
+      for (int j = 2 + draw.below(names / 2); j > 0; --j) {
+        component.insert(name());
+      }
+      input.decomposition.insert(component);
+    }
+    Dependency last;
+    for (int i = 8 * names + draw.below(60); i > 0; --i) {
+      AttributeSet left, right;
+      for (int j = 1 + draw.below(2); j > 0; --j) left.insert(name());
+      right.insert(name());
+      last = {left, right};
+      input.dependencies.insert(last);
+    }
+    // Drop lost ones until none is lost; dropping can lose others.
+    for (std::vector<Loss> losses = literalLosses(input); !losses.empty();
+         losses = literalLosses(input)) {
+      for (const Loss& loss : losses) input.dependencies.erase(loss.dependency);
+    }
+    input.dependencies.insert(last);
+    ++inputs;
+    const bool want =
+        literal::preserve(input.decomposition, input.dependencies);
+    preserving += want;
+    ASSERT_EQ(want, preserve(input.decomposition, input.dependencies))
+        << describe(seed, input);
+  }
+  EXPECT_GT(preserving, inputs / 10);
+  EXPECT_LT(preserving, inputs - inputs / 10);
+}
+
 // The engine drops its closures when they outgrow a budget and rebuilds
 // them from the reach; the tightest budgets force that after every visit,
 // and the answers must not change.
