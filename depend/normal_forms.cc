@@ -46,7 +46,7 @@ bool operator<(const Fd& a, const Fd& b) {
 
 // The source's dependencies over the numbers of every name, shared by the
 // relations of one run.
-struct Source {
+struct SourceTables {
   AttributeIndex index;
   DependencyTable table;
   ClosureScratch scratch;
@@ -148,7 +148,7 @@ std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
 // Q -> A were there with c in Q and X the names of P and Q but c (Gottlob's
 // resolution): what follows among the other names stays the same. Names go
 // in order of fewest such pairs at the time.
-bool project(Source& s, const std::vector<int>& relation,
+bool project(SourceTables& s, const std::vector<int>& relation,
              std::vector<Fd>& cover) {
   computeClosure(s.table, s.scratch, relation, nullptr);
   const DependencyTable& t = s.table;
@@ -252,7 +252,8 @@ bool project(Source& s, const std::vector<int>& relation,
 // Projects by definition: for every part X of the relation, of at most
 // kExactNames names, X -> A for each name A of the relation outside X in the
 // closure of X but in none of the closures of X without one name.
-std::vector<Fd> projectBySubsets(Source& s, const std::vector<int>& relation) {
+std::vector<Fd> projectBySubsets(SourceTables& s,
+                                 const std::vector<int>& relation) {
   const int n = static_cast<int>(relation.size());
   const std::uint32_t all = (std::uint32_t{1} << n) - 1;
   std::vector<std::uint32_t> closure(std::size_t{all} + 1, 0);
@@ -585,7 +586,7 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
 // pair test: BCNF holds when no name A has A in the closure of the relation
 // without A and some other name B; such a closure that misses B shows a
 // violation.
-RelationForm undecided(Source& s, const std::vector<int>& relation) {
+RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
   RelationForm form;
   form.limit = Limit::kNames;
   const int n = static_cast<int>(relation.size());
@@ -676,7 +677,7 @@ RelationForm undecided(Source& s, const std::vector<int>& relation) {
   return form;
 }
 
-RelationForm formOf(Source& s, const std::vector<int>& relation) {
+RelationForm formOf(SourceTables& s, const std::vector<int>& relation) {
   std::vector<Fd> cover;
   const int n = static_cast<int>(relation.size());
   if (!project(s, relation, cover)) {
@@ -695,7 +696,7 @@ RelationForm formOf(Source& s, const std::vector<int>& relation) {
 void visitNormalForms(const Decomposition& decomposition,
                       const DependencySet& dependencies,
                       const std::function<void(const RelationForm&)>& visit) {
-  Source s;
+  SourceTables s;
   {
     // The cover is smaller and implies the same; it goes once tabulated,
     // before anything else is built.
