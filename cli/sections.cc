@@ -75,14 +75,15 @@ void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
 void takeDependency(Taking& taking, Reading& reading, const std::string& line,
                     std::size_t number) {
   std::string_view left, right;
-  if (splitSides(line, left, right)) {
+  const bool split = splitSides(line, left, right);
+  if (split) {
     addNames(taking, left, taking.builder.lefts, taking.dependencyLineOf,
              number);
     addNames(taking, right, taking.builder.rights, taking.dependencyLineOf,
              number);
   }
   closeDependency(taking.builder);
-  if (line.empty() || splitSides(line, left, right)) return;
+  if (line.empty() || split) return;
   if (allSpaces(line)) {
     mark(reading, LineKind::kDependencySpaces, number);
   } else if (countString(line, "->") > 1) {

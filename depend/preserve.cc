@@ -18,14 +18,8 @@ std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
                                          bool firstOnly, std::size_t budget) {
   std::vector<Loss> losses;
   if (dependencies.empty()) return losses;
-  AttributeIndex index = indexAttributes(dependencies, decomposition);
-  std::vector<std::vector<int>> components;
-  for (const AttributeSet& component : decomposition) {
-    components.emplace_back();
-    appendNumbers(index, component, components.back());
-  }
-  Reach reach =
-      makeReach(std::move(index), dependencies, std::move(components));
+  const Source source = numberSource(decomposition, dependencies);
+  Reach reach = makeReach(source);
   if (budget != kSizedBudget) setBudget(reach, budget);
   int d = 0;
   for (const Dependency& dependency : dependencies) {
