@@ -75,15 +75,15 @@ void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
 void takeDependency(Taking& taking, Reading& reading, const std::string& line,
                     std::size_t number) {
   std::string_view left, right;
-  const bool split = splitSides(line, left, right);
-  if (split) {
+  const bool shaped = splitSides(line, left, right);
+  if (shaped) {
     addNames(taking, left, taking.builder.lefts, taking.dependencyLineOf,
              number);
     addNames(taking, right, taking.builder.rights, taking.dependencyLineOf,
              number);
   }
   closeDependency(taking.builder);
-  if (line.empty() || split) return;
+  if (line.empty() || shaped) return;
   if (allSpaces(line)) {
     mark(reading, LineKind::kDependencySpaces, number);
   } else if (countString(line, "->") > 1) {
