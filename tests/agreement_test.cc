@@ -17,6 +17,7 @@
 #include "depend/preserve.h"
 #include "depend/set_ops.h"
 #include "tests/reference/literal.h"
+#include "tests/support/draw.h"
 
 namespace fdkeeper {
 namespace {
@@ -24,18 +25,10 @@ namespace {
 constexpr std::uint32_t kFirstSeed = 20261215;
 constexpr int kInputs = 10000;
 
-// Few names, so that sets overlap often; they include the empty name, a
-// proper prefix (A, AB) and a byte above ASCII that sorts last.
-const std::vector<Attribute> kNames = {"", "A", "AB", "B", "a", "C", "\xE9"};
-
-// std::mt19937 yields the same numbers everywhere, unlike the distributions.
-struct Draw {
-  std::mt19937 rng;
-  int below(int n) {
-    return static_cast<int>(rng() % static_cast<unsigned>(n));
-  }
-  bool chance(int percent) { return below(100) < percent; }
-};
+using testing_support::describe;
+using testing_support::Draw;
+using testing_support::kDrawNames;
+using testing_support::showLosses;
 
 struct Input {
   Decomposition decomposition;
@@ -43,22 +36,14 @@ struct Input {
   std::vector<AttributeSet> starts;
 };
 
-AttributeSet drawSet(Draw& draw, int names, int percent) {
-  AttributeSet set;
-  for (int i = 0; i < names; ++i) {
-    if (draw.chance(percent)) set.insert(kNames[i]);
-  }
-  return set;
-}
-
 Input drawInput(std::uint32_t seed) {
   Draw draw{std::mt19937(seed)};
   Input input;
   // The first names of the list always take part, the empty name first.
-  const int names = 1 + draw.below(static_cast<int>(kNames.size()));
+  const int names = 1 + draw.below(static_cast<int>(kDrawNames.size()));
   const int components = draw.below(7);  // equal ones collapse
   for (int i = 0; i < components; ++i) {
-    input.decomposition.insert(drawSet(draw, names, 20 + draw.below(60)));
+    input.decomposition.insert(draw.set(names, 20 + draw.below(60)));
   }
   const int dependencies = draw.below(9);
   for (int i = 0; i < dependencies; ++i) {
@@ -68,33 +53,13 @@ Input drawInput(std::uint32_t seed) {
     }
     // The parsers never give an empty left side with a nonempty right side,
     // but the engine must agree on those too.
-    AttributeSet left = drawSet(draw, names, draw.chance(10) ? 0 : 35);
-    AttributeSet right = drawSet(draw, names, 30);
+    AttributeSet left = draw.set(names, draw.chance(10) ? 0 : 35);
+    AttributeSet right = draw.set(names, 30);
     input.dependencies.insert({left, right});
   }
   input.starts.push_back({});
-  for (int i = 0; i < 3; ++i) input.starts.push_back(drawSet(draw, names, 40));
+  for (int i = 0; i < 3; ++i) input.starts.push_back(draw.set(names, 40));
   return input;
-}
-
-std::string describe(std::uint32_t seed, const Input& input) {
-  std::string text = "seed " + std::to_string(seed) + "\ncomponents:";
-  for (const AttributeSet& component : input.decomposition) {
-    text += " " + toString(component);
-  }
-  text += "\ndependencies:";
-  for (const Dependency& dependency : input.dependencies) {
-    text += " " + toString(dependency) + ";";
-  }
-  return text;
-}
-
-std::string showLosses(const std::vector<Loss>& losses) {
-  std::string text;
-  for (const Loss& loss : losses) {
-    text += toString(loss.dependency) + " reach " + toString(loss.reach) + "\n";
-  }
-  return text;
 }
 
 // Returns the losses by the literal reach, in dependency order.

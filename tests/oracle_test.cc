@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "depend/format.h"
 #include "depend/preserve.h"
 #include "tests/reference/literal.h"
+#include "tests/support/draw.h"
 
 namespace fdkeeper {
 namespace {
@@ -46,16 +48,8 @@ TEST(Oracle, Definition) {
   EXPECT_TRUE(oracle::preserve({}, {{}}));
 }
 
-// Seeded draws that give the same inputs with every standard library.
-class Draw {
- public:
-  explicit Draw(std::uint32_t seed) : engine_(seed) {}
-  std::uint32_t below(std::uint32_t n) { return engine_() % n; }
-  bool chance(std::uint32_t percent) { return below(100) < percent; }
-
- private:
-  std::mt19937 engine_;
-};
+using testing_support::Draw;
+using testing_support::showLosses;
 
 // Seven names: the empty name, case and prefix pairs, a high byte.
 const std::vector<Attribute> kPool = {"", "A", "B", "C", "a", "AB", "\xE9"};
@@ -67,28 +61,25 @@ struct Input {
 };
 
 AttributeSet someNames(Draw& draw, int names) {
-  AttributeSet set;
-  const std::uint32_t percent = 15 + draw.below(60);
-  for (int i = 0; i < names; ++i) {
-    if (draw.chance(percent)) set.insert(kPool[i]);
-  }
-  return set;
+  const int percent = 15 + draw.below(60);
+  return draw.set(names, percent, kPool);
 }
 
 // Builds the sets directly: any subsets, empty sides and the empty
 // dependency included, duplicates collapsing as the data model has them.
 Input drawSets(Draw& draw) {
   Input input;
-  const int names = 1 + static_cast<int>(draw.below(kPool.size()));
-  const std::uint32_t components = draw.below(7);
+  const int names = 1 + draw.below(static_cast<int>(kPool.size()));
+  const int components = draw.below(7);
   std::vector<AttributeSet> drawn;
-  for (std::uint32_t i = 0; i < components; ++i) {
-    drawn.push_back(i > 0 && draw.chance(15) ? drawn[draw.below(i)]
-                                             : someNames(draw, names));
+  for (int i = 0; i < components; ++i) {
+    drawn.push_back(i > 0 && draw.chance(15)
+                        ? drawn[static_cast<std::size_t>(draw.below(i))]
+                        : someNames(draw, names));
   }
   input.decomposition.insert(drawn.begin(), drawn.end());
-  const std::uint32_t dependencies = draw.below(7);
-  for (std::uint32_t i = 0; i < dependencies; ++i) {
+  const int dependencies = draw.below(7);
+  for (int i = 0; i < dependencies; ++i) {
     if (draw.chance(5)) {
       input.dependencies.insert({});
     } else {
@@ -105,23 +96,23 @@ std::string drawLine(Draw& draw) {
   static const char* const kPieces[] = {"A", "B", "C",  "a", "\xE9",
                                         ",", ",", "->", " ", "-"};
   std::string line;
-  const std::uint32_t pieces = draw.below(6);
-  for (std::uint32_t i = 0; i < pieces; ++i) {
-    line += kPieces[draw.below(sizeof kPieces / sizeof kPieces[0])];
+  const int pieces = draw.below(6);
+  for (int i = 0; i < pieces; ++i) {
+    line += kPieces[draw.below(static_cast<int>(std::size(kPieces)))];
   }
   return line;
 }
 
 Input drawText(Draw& draw) {
   Input input;
-  const std::uint32_t components = 1 + draw.below(6);
-  for (std::uint32_t i = 0; i < components; ++i) {
+  const int components = 1 + draw.below(6);
+  for (int i = 0; i < components; ++i) {
     input.lines.push_back(drawLine(draw));
     input.decomposition.insert(readDecomp(input.lines.back()));
   }
   input.lines.emplace_back();
-  const std::uint32_t dependencies = 1 + draw.below(6);
-  for (std::uint32_t i = 0; i < dependencies; ++i) {
+  const int dependencies = 1 + draw.below(6);
+  for (int i = 0; i < dependencies; ++i) {
     std::string line = drawLine(draw);
     if (draw.chance(70)) line += "->" + drawLine(draw);
     input.lines.push_back(line);
@@ -136,24 +127,8 @@ std::string describe(std::uint32_t seed, const Input& input) {
     text += "source lines:\n";
     for (const std::string& line : input.lines) text += "  [" + line + "]\n";
   }
-  text += "components:\n";
-  for (const AttributeSet& component : input.decomposition) {
-    text += "  " + toString(component) + "\n";
-  }
-  text += "dependencies:\n";
-  for (const Dependency& dependency : input.dependencies) {
-    text += "  " + toString(dependency) + "\n";
-  }
-  return text;
-}
-
-std::string showLosses(const std::vector<Loss>& losses) {
-  std::string text;
-  for (const Loss& loss : losses) {
-    text += "  " + toString(loss.dependency) + " reaches " +
-            toString(loss.reach) + "\n";
-  }
-  return text;
+  return text +
+         testing_support::describeSets(input.decomposition, input.dependencies);
 }
 
 // Compares everything depend/ decides about one input with the oracle;
@@ -221,7 +196,7 @@ std::size_t countNames(const Input& input) {
 // Seed s draws its input from the sets when s is even and from source lines
 // when it is odd; lines are drawn again until they hold at most seven names.
 Input drawInput(std::uint32_t seed) {
-  Draw draw(seed);
+  Draw draw{std::mt19937(seed)};
   if (seed % 2 == 0) return drawSets(draw);
   Input input = drawText(draw);
   while (countNames(input) > kPool.size()) input = drawText(draw);

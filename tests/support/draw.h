@@ -1,16 +1,18 @@
 // Seeded random small inputs for the tests that compare an engine of depend/
-// with a model: the same numbers with every standard library, few names so
-// that sets overlap often.
+// with a model (the same numbers with every standard library, few names so
+// that sets overlap often), and the texts that describe them on a failure.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "depend/format.h"
+#include "depend/preserve.h"
 #include "depend/types.h"
 
 namespace fdkeeper::testing_support {
@@ -26,11 +28,12 @@ struct Draw {
     return static_cast<int>(rng() % static_cast<unsigned>(n));
   }
   bool chance(int percent) { return below(100) < percent; }
-  // Returns each of the first names of kDrawNames with the given chance.
-  AttributeSet set(int names, int percent) {
+  // Returns each of the first names of pool with the given chance.
+  AttributeSet set(int names, int percent,
+                   const std::vector<Attribute>& pool = kDrawNames) {
     AttributeSet result;
     for (int i = 0; i < names; ++i) {
-      if (chance(percent)) result.insert(kDrawNames[i]);
+      if (chance(percent)) result.insert(pool[static_cast<std::size_t>(i)]);
     }
     return result;
   }
@@ -64,17 +67,38 @@ inline DrawnInput drawInput(std::uint32_t seed, int maxComponents,
   return input;
 }
 
-// Returns the seed and the input, for the message of a failed expectation.
-inline std::string describe(std::uint32_t seed, const DrawnInput& input) {
-  std::string text = "seed " + std::to_string(seed) + "\ncomponents:";
-  for (const AttributeSet& component : input.decomposition) {
+// Returns the sets of an input, one line each, for the message of a failed
+// expectation.
+inline std::string describeSets(const Decomposition& decomposition,
+                                const DependencySet& dependencies) {
+  std::string text = "components:";
+  for (const AttributeSet& component : decomposition) {
     text += " " + toString(component);
   }
   text += "\ndependencies:";
-  for (const Dependency& dependency : input.dependencies) {
-    text += " " + toString(dependency);
+  for (const Dependency& dependency : dependencies) {
+    text += " " + toString(dependency) + ";";
   }
   return text + "\n";
+}
+
+// Returns the seed and the sets of any drawn input that holds a
+// decomposition and dependencies.
+template <typename Input>
+std::string describe(std::uint32_t seed, const Input& input) {
+  return "seed " + std::to_string(seed) + "\n" +
+         describeSets(input.decomposition, input.dependencies);
+}
+
+// Returns each loss on a line of its own, the dependency and its reach, so
+// that two lists of losses compare as text and a difference shows.
+inline std::string showLosses(const std::vector<Loss>& losses) {
+  std::string text;
+  for (const Loss& loss : losses) {
+    text += "  " + toString(loss.dependency) + " reaches " +
+            toString(loss.reach) + "\n";
+  }
+  return text;
 }
 
 // Calls check(seed, input) on count inputs drawn from the seeds first,
