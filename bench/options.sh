@@ -10,18 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD=${BUILD:-build-bench}
-SEED=${SEED:-1}
 RUNS=${RUNS:-15}
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DFDKEEPER_BENCH=ON \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" -j 2 >/dev/null
+. bench/common.sh
 
-tool=$BUILD/fdkeeper
-measure=$BUILD/bench/measure
-inputs=$BUILD/inputs
-mkdir -p "$inputs" docs
 out=docs/bench-options.md
 rows=$BUILD/options.csv
 : >"$rows"

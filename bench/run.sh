@@ -7,23 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD=${BUILD:-build-bench}
-SEED=${SEED:-1}
 RUNS=${RUNS:-15}
 LITERAL_LIMIT=60   # seconds; larger sizes are not tried once one is slow
 TARGET_LIMIT=300   # the two sizes the speed-up target is measured on
 
-tools/need bench   # gnuplot, among others
+. bench/common.sh
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DFDKEEPER_BENCH=ON \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" -j 2 >/dev/null
-
-tool=$BUILD/fdkeeper
 literal=$BUILD/bench/fdkeeper_literal
-measure=$BUILD/bench/measure
-inputs=$BUILD/inputs
-mkdir -p "$inputs" docs
 csv=docs/bench.csv
 echo "kind,n,lines,verdict,tool_s,tool_kb,floor_s,floor_kb,literal_s,literal_kb" >"$csv"
 

@@ -9,22 +9,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-BUILD=${BUILD:-build-bench}
-SEED=${SEED:-1}
 RUNS=${RUNS:-7}
 LIMIT=${LIMIT:-120}   # seconds a run may take before it counts as a timeout
 SIZES=${SIZES:-mined-100000 mined-1000000 local-100000 local-1000000 copies-4096}
 
-tools/need bench   # gnuplot, among others
+. bench/common.sh
 
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DFDKEEPER_BENCH=ON \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$BUILD" -j 2 >/dev/null
-
-tool=$BUILD/fdkeeper
-measure=$BUILD/bench/measure
-inputs=$BUILD/inputs
-mkdir -p "$inputs" docs
 rows=$BUILD/throughput.csv
 : >"$rows"
 
