@@ -7,7 +7,6 @@
 
 #include "depend/attribute_index.h"
 #include "depend/bits.h"
-#include "depend/cover.h"
 #include "depend/dependency_table.h"
 
 namespace fdkeeper {
@@ -44,11 +43,158 @@ bool operator<(const Fd& a, const Fd& b) {
   return a.right < b.right;
 }
 
+// A minimal cover in numbers, step for step the one of minimalCover (whose
+// steps decide which dependencies each relation starts from, and so which
+// witness and which keys come first): singles X -> A with A outside X, left
+// sides shrunk name by name in ascending order, then each single that follows
+// from the others dropped in ascending order. Returns it grouped by left
+// side in set order, as a table over names numbered below attributes.
+using Single = std::pair<std::vector<int>, int>;
+
+// Up to this many names, closures of single names are kept as bits (2 MB
+// at most): dense-5000's left sides are mostly one or two names.
+constexpr std::size_t kMemoAttributes = 4096;
+
+struct SmallClosures {
+  const DependencyTable& table;
+  ClosureScratch& scratch;
+  std::size_t attributes;
+  std::vector<Bits> single;  // empty until computed
+  Bits empty;
+};
+
+const Bits& closureOf(SmallClosures& c, int a) {
+  Bits& bits = c.single[a];
+  if (bits.empty()) {
+    computeClosure(c.table, c.scratch, {a}, nullptr);
+    bits.assign(wordsFor(c.attributes), 0);
+    for (int r : c.scratch.reached) setBit(bits, r);
+  }
+  return bits;
+}
+
+bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
+  if (left.empty()) return hasBit(c.empty, right);
+  if (c.attributes <= kMemoAttributes) {
+    for (int a : left) {
+      if (hasBit(closureOf(c, a), right)) return true;
+    }
+    if (left.size() == 1) return false;
+  }
+  const std::vector<int> goal = {right};
+  computeClosure(c.table, c.scratch, left, &goal);
+  return reached(c.scratch, right);
+}
+
+// The table of sorted singles, one entry per left side, with the right name
+// of single d at position d of rights, so that a flag per single says which
+// closures may use it.
+DependencyTable tableOfSingles(const std::vector<Single>& singles,
+                               std::size_t attributes) {
+  DependencyTable table;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    table.rights.push_back(right);
+    if (d > 0 && singles[d - 1].first == left) continue;
+    if (left.empty()) {
+      table.unconditional.push_back(static_cast<int>(table.leftBegin.size()));
+    }
+    table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+    table.rightBegin.push_back(static_cast<int>(d));
+    table.lefts.insert(table.lefts.end(), left.begin(), left.end());
+  }
+  table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+  table.rightBegin.push_back(static_cast<int>(singles.size()));
+  indexUsers(table, attributes);
+  return table;
+}
+
+// False when no closure without the dead singles can derive the right name
+// of others from left, a single name: each live one among others needs its
+// whole left side inside the closure of left. True means maybe.
+bool derivable(SmallClosures& c, const std::vector<Single>& singles,
+               const std::vector<char>& alive, const std::vector<int>& others,
+               const std::vector<int>& left) {
+  if (left.size() != 1 || c.attributes > kMemoAttributes) return true;
+  const Bits& closure = closureOf(c, left[0]);
+  for (int e : others) {
+    if (!alive[e]) continue;
+    bool inside = true;
+    for (int a : singles[e].first) inside = inside && hasBit(closure, a);
+    if (inside) return true;
+  }
+  return false;
+}
+
+DependencyTable minimalCoverTable(const DependencyTable& table,
+                                  std::size_t attributes) {
+  ClosureScratch scratch;
+  std::vector<Single> singles;
+  const int count = static_cast<int>(table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    const std::vector<int> left(table.lefts.begin() + table.leftBegin[d],
+                                table.lefts.begin() + table.leftBegin[d + 1]);
+    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      const int a = table.rights[i];
+      if (!std::binary_search(left.begin(), left.end(), a)) {
+        singles.emplace_back(left, a);
+      }
+    }
+  }
+  SmallClosures small{table, scratch, attributes,
+                      std::vector<Bits>(attributes), {}};
+  computeClosure(table, scratch, {}, nullptr);
+  small.empty.assign(wordsFor(attributes), 0);
+  for (int r : scratch.reached) setBit(small.empty, r);
+  std::sort(singles.begin(), singles.end());
+  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+  std::vector<int> fewer;
+  for (auto& [left, right] : singles) {
+    for (std::size_t i = 0; i < left.size();) {
+      fewer.assign(left.begin(), left.end());
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+      if (follows(small, fewer, right)) {
+        left.swap(fewer);
+      } else {
+        ++i;
+      }
+    }
+  }
+  std::sort(singles.begin(), singles.end());
+  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+
+  const DependencyTable singleTable =
+      tableOfSingles(singles, attributes);
+  std::vector<std::vector<int>> byRight(attributes);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    byRight[singles[d].second].push_back(static_cast<int>(d));
+  }
+  std::vector<char> alive(singles.size(), 1);
+  ClosureScratch singleScratch;
+  std::vector<int> goal(1);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    alive[d] = 0;
+    if (!derivable(small, singles, alive, byRight[right], left)) {
+      alive[d] = 1;
+      continue;
+    }
+    goal[0] = right;
+    computeClosure(singleTable, singleScratch, left, &goal, &alive);
+    if (!reached(singleScratch, right)) alive[d] = 1;
+  }
+  std::vector<Single> kept;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    if (alive[d]) kept.push_back(std::move(singles[d]));
+  }
+  return tableOfSingles(kept, attributes);
+}
+
 // The source's dependencies over the numbers of every name, shared by the
 // relations of one run.
 struct SourceTables {
-  AttributeIndex index;
-  DependencyTable table;
+  std::size_t names = 0;
+  DependencyTable table;  // a minimal cover of the source's dependencies
   ClosureScratch scratch;
   std::vector<int> localOf;  // per name: its number in the relation, or -1
   // Per name, the dependencies whose right side holds it.
@@ -449,14 +595,15 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
   return true;
 }
 
-// Decides the forms of the relation from its cover; names gives each
-// number's name.
-RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
-  RelationForm form;
-  form.relation.insert(names.begin(), names.end());
+// Decides the forms of the relation from its cover; relation gives each
+// number's number in the source, in the same order.
+NumberedForm decide(Relation& r, const std::vector<int>& relation) {
+  NumberedForm form;
+  form.relation = relation;
   const auto setOf = [&](const std::vector<int>& numbers) {
-    AttributeSet set;
-    for (int a : numbers) set.insert(names[a]);
+    std::vector<int> set;
+    set.reserve(numbers.size());
+    for (int a : numbers) set.push_back(relation[a]);
     return set;
   };
   std::vector<std::vector<int>> keys;
@@ -479,13 +626,13 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
   }
 
   const auto witness = [&](NormalForm violated, const std::vector<int>& left,
-                           int right, int missed, const AttributeSet& key) {
+                           int right, int missed, std::vector<int> key) {
     form.hasWitness = true;
     form.witness.violated = violated;
     form.witness.left = setOf(left);
-    form.witness.right = names[right];
-    form.witness.missed = missed >= 0 ? names[missed] : Attribute();
-    form.witness.key = key;
+    form.witness.right = relation[right];
+    form.witness.missed = missed >= 0 ? relation[missed] : -1;
+    form.witness.key = std::move(key);
   };
 
   // Any cover shows BCNF and 3NF: a violation implies one among its
@@ -586,12 +733,12 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
 // pair test: BCNF holds when no name A has A in the closure of the relation
 // without A and some other name B; such a closure that misses B shows a
 // violation.
-RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
-  RelationForm form;
+NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
+  NumberedForm form;
   form.limit = Limit::kNames;
   const int n = static_cast<int>(relation.size());
-  for (int a : relation) form.relation.insert(s.index.names[a]);
-  std::vector<int> local(s.index.names.size(), -1);
+  form.relation = relation;
+  std::vector<int> local(s.names, -1);
   for (int i = 0; i < n; ++i) local[relation[i]] = i;
   std::vector<char> in(n, 1);
   for (int i = 0; i < n; ++i) {
@@ -604,11 +751,11 @@ RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
     computeClosure(s.table, s.scratch, rest, &goal);
     if (!reached(s.scratch, relation[i])) in[i] = 1;
   }
-  AttributeSet key;
+  std::vector<int> key;
   for (int i = 0; i < n; ++i) {
-    if (in[i]) key.insert(s.index.names[relation[i]]);
+    if (in[i]) key.push_back(relation[i]);
   }
-  form.keys.push_back(key);
+  form.keys.push_back(std::move(key));
   form.keysCut = true;
   form.keysSearched = false;
 
@@ -623,9 +770,9 @@ RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
   const auto found = [&](const std::vector<int>& left, int right, int missed) {
     form.hasWitness = true;
     form.witness.violated = NormalForm::kBCNF;
-    form.witness.left = namesOf(s.index, left);
-    form.witness.right = s.index.names[right];
-    form.witness.missed = s.index.names[missed];
+    form.witness.left = left;
+    form.witness.right = right;
+    form.witness.missed = missed;
     form.most = NormalForm::k3NF;
     return form;
   };
@@ -677,7 +824,7 @@ RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
   return form;
 }
 
-RelationForm formOf(SourceTables& s, const std::vector<int>& relation) {
+NumberedForm formOf(SourceTables& s, const std::vector<int>& relation) {
   std::vector<Fd> cover;
   const int n = static_cast<int>(relation.size());
   if (!project(s, relation, cover)) {
@@ -685,30 +832,20 @@ RelationForm formOf(SourceTables& s, const std::vector<int>& relation) {
     cover = projectBySubsets(s, relation);
   }
   Relation r = relationOf(n, std::move(cover));
-  std::vector<Attribute> names;
-  names.reserve(relation.size());
-  for (int a : relation) names.push_back(s.index.names[a]);
-  return decide(r, names);
+  return decide(r, relation);
 }
 
 }  // namespace
 
-void visitNormalForms(const Decomposition& decomposition,
-                      const DependencySet& dependencies,
-                      const std::function<void(const RelationForm&)>& visit) {
+void visitNormalForms(const Source& source,
+                      const std::function<void(const NumberedForm&)>& visit) {
   SourceTables s;
-  {
-    // The cover is smaller and implies the same; it goes once tabulated,
-    // before anything else is built.
-    const DependencySet cover = minimalCover(dependencies);
-    s.index = indexAttributes(dependencies, decomposition);
-    s.table = tabulate(s.index, cover);
-  }
-  s.localOf.assign(s.index.names.size(), -1);
-  const std::size_t names = s.index.names.size();
-  s.makerBegin.assign(names + 1, 0);
+  s.names = source.index.names.size();
+  s.table = minimalCoverTable(source.dependencies, s.names);
+  s.localOf.assign(s.names, -1);
+  s.makerBegin.assign(s.names + 1, 0);
   for (int a : s.table.rights) ++s.makerBegin[a + 1];
-  for (std::size_t a = 0; a < names; ++a) {
+  for (std::size_t a = 0; a < s.names; ++a) {
     s.makerBegin[a + 1] += s.makerBegin[a];
   }
   s.makers.resize(s.table.rights.size());
@@ -721,16 +858,44 @@ void visitNormalForms(const Decomposition& decomposition,
   }
   s.taken.assign(static_cast<std::size_t>(count), 0);
   std::vector<int> relation;
-  for (const AttributeSet& component : decomposition) {
-    relation.clear();
-    appendNumbers(s.index, component, relation);
+  const std::vector<int>& begin = source.componentBegin;
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    relation.assign(source.componentNames.begin() + begin[c],
+                    source.componentNames.begin() + begin[c + 1]);
     visit(formOf(s, relation));
   }
-  relation.resize(s.index.names.size());
+  relation.resize(s.names);
   for (std::size_t a = 0; a < relation.size(); ++a) {
     relation[a] = static_cast<int>(a);
   }
   visit(formOf(s, relation));
+}
+
+void visitNormalForms(const Decomposition& decomposition,
+                      const DependencySet& dependencies,
+                      const std::function<void(const RelationForm&)>& visit) {
+  const Source source = numberSource(decomposition, dependencies);
+  const AttributeIndex& index = source.index;
+  visitNormalForms(source, [&](const NumberedForm& numbered) {
+    RelationForm form;
+    form.relation = namesOf(index, numbered.relation);
+    for (const std::vector<int>& key : numbered.keys) {
+      form.keys.push_back(namesOf(index, key));
+    }
+    form.keysCut = numbered.keysCut;
+    form.keysSearched = numbered.keysSearched;
+    form.least = numbered.least;
+    form.most = numbered.most;
+    form.hasWitness = numbered.hasWitness;
+    const NumberedWitness& w = numbered.witness;
+    form.witness.violated = w.violated;
+    form.witness.left = namesOf(index, w.left);
+    if (w.right >= 0) form.witness.right = index.names[w.right];
+    if (w.missed >= 0) form.witness.missed = index.names[w.missed];
+    form.witness.key = namesOf(index, w.key);
+    form.limit = numbered.limit;
+    visit(form);
+  });
 }
 
 NormalFormReport normalForms(const Decomposition& decomposition,

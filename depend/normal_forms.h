@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "depend/source.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -58,6 +59,28 @@ struct NormalFormReport {
   RelationForm schema;                   // every name of the source
 };
 
+// The same in the numbers of a source: relation, keys, witness sides and key
+// ascending, missed -1 where no name is missed.
+struct NumberedWitness {
+  NormalForm violated = NormalForm::kBCNF;
+  std::vector<int> left;
+  int right = -1;
+  int missed = -1;
+  std::vector<int> key;
+};
+
+struct NumberedForm {
+  std::vector<int> relation;
+  std::vector<std::vector<int>> keys;
+  bool keysCut = false;
+  bool keysSearched = true;
+  NormalForm least = NormalForm::k1NF;
+  NormalForm most = NormalForm::kBCNF;
+  bool hasWitness = false;
+  NumberedWitness witness;
+  Limit limit = Limit::kNone;
+};
+
 // Returns the keys and the form of every component and of the schema, under
 // the dependencies that follow from the source's onto each. Exact on every
 // relation of at most kExactNames names; a larger one is exact while its
@@ -78,5 +101,9 @@ NormalFormReport normalForms(const Decomposition& decomposition,
 void visitNormalForms(const Decomposition& decomposition,
                       const DependencySet& dependencies,
                       const std::function<void(const RelationForm&)>& visit);
+
+// The same on a numbered source, all in its numbers: what the run calls.
+void visitNormalForms(const Source& source,
+                      const std::function<void(const NumberedForm&)>& visit);
 
 }  // namespace fdkeeper
