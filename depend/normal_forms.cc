@@ -445,6 +445,10 @@ struct Relation {
   std::vector<std::vector<int>> makers;  // per name: the cover's makers
   std::vector<int> core;  // the names on no right side: in every key
   std::size_t work = 0;   // names started from and reached by closures
+  // Per name, its part: the names that the cover's dependencies link, one
+  // linking the names of its two sides; filled when first needed.
+  std::vector<int> partOf;
+  std::vector<std::vector<int>> partNames;
 };
 
 // Computes a closure over the relation's cover and counts its work.
@@ -518,10 +522,47 @@ std::vector<int> membersOf(const std::vector<char>& in) {
   return members;
 }
 
+void findParts(Relation& r) {
+  std::vector<int> parent(static_cast<std::size_t>(r.n));
+  for (int a = 0; a < r.n; ++a) parent[a] = a;
+  const auto find = [&](int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  };
+  for (const Fd& fd : r.cover) {
+    for (int a : fd.left) parent[find(a)] = find(fd.right);
+  }
+  r.partOf.assign(static_cast<std::size_t>(r.n), -1);
+  std::vector<int> numberOf(static_cast<std::size_t>(r.n), -1);
+  for (int a = 0; a < r.n; ++a) {
+    int& part = numberOf[find(a)];
+    if (part < 0) {
+      part = static_cast<int>(r.partNames.size());
+      r.partNames.emplace_back();
+    }
+    r.partOf[a] = part;
+    r.partNames[part].push_back(a);
+  }
+}
+
+// Returns true when a follows from the names in in. Only those of its part
+// can help: a closure reaches a part only through its own names (and empty
+// left sides, which apply anyway).
+bool followsInPart(Relation& r, const std::vector<char>& in, int a) {
+  if (r.partOf.empty()) findParts(r);
+  std::vector<int> start;
+  for (int b : r.partNames[r.partOf[a]]) {
+    if (in[b] && b != a) start.push_back(b);
+  }
+  return determines(r, start, a);
+}
+
 // Shrinks the superkey in to a key, name by name in ascending order. A name
 // on no right side stays; one that a dependency with its left side in what
 // is left makes goes without a closure.
 std::vector<int> minimize(Relation& r, std::vector<char> in) {
+  std::size_t count = static_cast<std::size_t>(
+      std::count(in.begin(), in.end(), static_cast<char>(1)));
   for (int a = 0; a < r.n; ++a) {
     if (!in[a] || !r.derived[a]) continue;
     in[a] = 0;
@@ -534,8 +575,22 @@ std::vector<int> minimize(Relation& r, std::vector<char> in) {
         break;
       }
     }
-    if (!follows) follows = determines(r, membersOf(in), a);
-    if (!follows) in[a] = 1;
+    if (!follows && r.work + 2 * (count - 1) > kWorkBudget) {
+      // A closure from the other count - 1 names starts from and reaches
+      // them all, which takes the work past the budget whatever it finds;
+      // the part of a answers the same at the cost of the part alone. Pays
+      // on copies-2048, whose schema is 2,048 parts of 20 names.
+      const std::size_t work = r.work;
+      follows = followsInPart(r, in, a);
+      r.work = std::max(work, kWorkBudget) + 1;
+    } else if (!follows) {
+      follows = determines(r, membersOf(in), a);
+    }
+    if (follows) {
+      --count;
+    } else {
+      in[a] = 1;
+    }
   }
   return membersOf(in);
 }
