@@ -545,16 +545,52 @@ void findParts(Relation& r) {
   }
 }
 
-// Returns true when a follows from the names in in. Only those of its part
-// can help: a closure reaches a part only through its own names (and empty
-// left sides, which apply anyway).
-bool followsInPart(Relation& r, const std::vector<char>& in, int a) {
+// Finishes the shrinking of minimize from the name first on, with the same
+// result: the greedy order keeps a name exactly when the rest is no
+// superkey, and that depends only on the names of its part, since a closure
+// reaches a part only through its own names (and empty left sides, which
+// apply anyway). Within a part, a run of names whose removal together
+// leaves a superkey all go, as each would alone in turn; runs double while
+// they go and halve when they do not, so a part of p names that keeps k
+// costs O(k log p) closures of the part. Pays on copies-2048, whose schema is
+// 2,048 parts of 20 names, and on memo-65536, whose one large part keeps few.
+void shrinkByParts(Relation& r, std::vector<char>& in, int first) {
   if (r.partOf.empty()) findParts(r);
-  std::vector<int> start;
-  for (int b : r.partNames[r.partOf[a]]) {
-    if (in[b] && b != a) start.push_back(b);
+  std::vector<std::vector<int>> candidates(r.partNames.size());
+  for (int a = first; a < r.n; ++a) {
+    if (in[a] && r.derived[a]) candidates[r.partOf[a]].push_back(a);
   }
-  return determines(r, start, a);
+  std::vector<int> start;
+  for (std::size_t p = 0; p < candidates.size(); ++p) {
+    const std::vector<int>& names = r.partNames[p];
+    const std::vector<int>& list = candidates[p];
+    const auto covered = [&] {
+      start.clear();
+      for (int a : names) {
+        if (in[a]) start.push_back(a);
+      }
+      computeClosure(r.table, r.scratch, start, &names);
+      return std::all_of(names.begin(), names.end(),
+                         [&](int a) { return reached(r.scratch, a); });
+    };
+    std::size_t step = 1;
+    for (std::size_t i = 0; i < list.size();) {
+      const std::size_t end = std::min(list.size(), i + step);
+      for (std::size_t j = i; j < end; ++j) in[list[j]] = 0;
+      if (covered()) {
+        i = end;
+        step *= 2;
+        continue;
+      }
+      for (std::size_t j = i; j < end; ++j) in[list[j]] = 1;
+      if (end - i == 1) {
+        ++i;  // kept
+        step = 1;
+      } else {
+        step = (end - i) / 2;
+      }
+    }
+  }
 }
 
 // Shrinks the superkey in to a key, name by name in ascending order. A name
@@ -577,15 +613,14 @@ std::vector<int> minimize(Relation& r, std::vector<char> in) {
     }
     if (!follows && r.work + 2 * (count - 1) > kWorkBudget) {
       // A closure from the other count - 1 names starts from and reaches
-      // them all, which takes the work past the budget whatever it finds;
-      // the part of a answers the same at the cost of the part alone. Pays
-      // on copies-2048, whose schema is 2,048 parts of 20 names.
-      const std::size_t work = r.work;
-      follows = followsInPart(r, in, a);
-      r.work = std::max(work, kWorkBudget) + 1;
-    } else if (!follows) {
-      follows = determines(r, membersOf(in), a);
+      // them all, which takes the work past the budget whatever it finds:
+      // from here on the work counts no more, and only the key does.
+      r.work = std::max(r.work, kWorkBudget) + 1;
+      in[a] = 1;
+      shrinkByParts(r, in, a);
+      break;
     }
+    if (!follows) follows = determines(r, membersOf(in), a);
     if (follows) {
       --count;
     } else {
@@ -648,6 +683,91 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
     }
   }
   return true;
+}
+
+// Returns the closure of the names in in, until goal is reached, as the
+// dependency (by number) that first made each name: -1 for a name of in,
+// -2 for none. Marks in support the names of in that the derivation of goal
+// found uses, and returns whether there is one; support stays as it was
+// when there is none.
+bool derive(const Relation& r, const std::vector<char>& in, int goal,
+            std::vector<int>& via, std::vector<int>& missing,
+            std::vector<char>& support) {
+  const DependencyTable& t = r.table;
+  via.assign(static_cast<std::size_t>(r.n), -2);
+  for (std::size_t d = 0; d + 1 < t.leftBegin.size(); ++d) {
+    missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
+  }
+  std::vector<int> queue;
+  for (int a = 0; a < r.n; ++a) {
+    if (in[a]) {
+      via[a] = -1;
+      queue.push_back(a);
+    }
+  }
+  const auto apply = [&](int d) {
+    const int a = t.rights[t.rightBegin[d]];
+    if (via[a] != -2) return false;
+    via[a] = d;
+    queue.push_back(a);
+    return a == goal;
+  };
+  bool found = via[goal] != -2;
+  for (std::size_t i = 0; !found && i < t.unconditional.size(); ++i) {
+    found = apply(t.unconditional[i]);
+  }
+  for (std::size_t next = 0; !found && next < queue.size(); ++next) {
+    const int a = queue[next];
+    for (int i = t.userBegin[a]; !found && i < t.userBegin[a + 1]; ++i) {
+      const int d = t.users[i];
+      if (--missing[d] == 0) found = apply(d);
+    }
+  }
+  if (!found) return false;
+  std::fill(support.begin(), support.end(), 0);
+  std::vector<int> stack{goal};
+  std::vector<char> seen(static_cast<std::size_t>(r.n), 0);
+  seen[goal] = 1;
+  while (!stack.empty()) {
+    const int a = stack.back();
+    stack.pop_back();
+    if (via[a] == -1) {
+      support[a] = 1;
+      continue;
+    }
+    for (int i = t.leftBegin[via[a]]; i < t.leftBegin[via[a] + 1]; ++i) {
+      const int b = t.lefts[i];
+      if (!seen[b]) {
+        seen[b] = 1;
+        stack.push_back(b);
+      }
+    }
+  }
+  return true;
+}
+
+// Returns part, which determines goal, shrunk name by name in ascending
+// order while the rest still does. A name that the latest derivation of goal
+// does not use goes without a closure, since that derivation still holds:
+// pays on memo-65536, whose schema's part holds 21,844 names of which a
+// derivation uses few at a time.
+std::vector<int> shrink(const Relation& r, const std::vector<int>& part,
+                        int goal) {
+  std::vector<char> in(static_cast<std::size_t>(r.n), 0);
+  for (int a : part) in[a] = 1;
+  std::vector<int> via;
+  std::vector<int> missing(r.table.leftBegin.size());
+  std::vector<char> support(static_cast<std::size_t>(r.n), 0);
+  derive(r, in, goal, via, missing, support);
+  for (int a : part) {
+    if (!support[a]) {
+      in[a] = 0;
+      continue;
+    }
+    in[a] = 0;
+    if (!derive(r, in, goal, via, missing, support)) in[a] = 1;
+  }
+  return membersOf(in);
 }
 
 // Decides the forms of the relation from its cover; relation gives each
@@ -751,17 +871,9 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
         if (nonprime[a] && (right < 0 || a < right)) right = a;
       }
       if (right < 0) continue;
-      for (std::size_t i = 0; i < part.size();) {
-        std::vector<int> fewer = part;
-        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-        if (determines(r, fewer, right)) {
-          part = std::move(fewer);
-        } else {
-          ++i;
-        }
-      }
       form.least = form.most = NormalForm::k1NF;
-      witness(NormalForm::k2NF, part, right, -1, setOf(key));
+      witness(NormalForm::k2NF, shrink(r, part, right), right, -1,
+              setOf(key));
       return form;
     }
   }
