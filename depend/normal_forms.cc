@@ -23,7 +23,10 @@ namespace fdkeeper {
 //   one superkey test per left side decides them once the prime names are
 //   known; 2NF needs one closure per key and name.
 // - Every closure counts the names it starts from and reaches; past
-//   kWorkBudget the search stops and says what it knows. A relation of at
+//   kWorkBudget the search stops and says what it knows. The key being
+//   shrunk when the count passes the budget is finished all the same (and
+//   so is a 2NF witness): at most n greedy steps, each a closure of
+//   O(n + ||G||), fewer by parts and runs. A relation of at
 //   most 12 names never gets there: at most 2^12 left sides and 924 keys
 //   make at most 2^12 + 2 * 924 * 12 closures of at most 24 steps, under
 //   2^20; nor past kKeyBudget keys.

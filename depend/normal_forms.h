@@ -87,11 +87,14 @@ struct NumberedForm {
 // projected dependencies stay within kCoverBudget, its keys within
 // kKeyBudget and its closures within kWorkBudget steps, and is otherwise
 // left undetermined but for what is shown. Never a wrong form or witness.
-// Per relation of n names, with g projected dependencies and ||F|| the
-// source's size: O(||F|| + m * (kCoverBudget^2 + m)) time to project past m
-// outside names, then O(kWorkBudget + kKeyBudget^2 * g * n / 64) for keys
-// and forms, or 2^kExactNames closures of O(||F||) when the projection is
-// past its budget; O(||F|| + kCoverBudget * n + kKeyBudget * n) memory.
+// With ||F|| the source's size and N its names: O(||F||^2) time once for a
+// minimal cover. Then per relation of n names, with g projected dependencies
+// of size ||G||: O(||F|| + m * (kCoverBudget^2 + m)) time to project past m
+// outside names, then O(kWorkBudget + n * (n + ||G||) + kKeyBudget^2 * g *
+// n / 64) for keys and forms (the middle term for the one key and the one
+// witness shrunk past the budget), or 2^kExactNames closures of O(||F||)
+// when the projection is past its budget; O(||F|| + min(N, 4096)^2 / 8 +
+// kCoverBudget * n + kKeyBudget * n) memory.
 NormalFormReport normalForms(const Decomposition& decomposition,
                              const DependencySet& dependencies);
 
