@@ -219,7 +219,7 @@ struct Pool {
   std::vector<char> alive;
   // Per dependency, a bit per left-side name modulo 64: a left side within
   // another has its bits among the other's, which rules most pairs out at
-  // once.
+  // once. Pays on page-10000 and wide-2000, whose projections add most.
   std::vector<std::uint64_t> signature;
   std::vector<std::vector<int>> makersOf, usersOf;  // per name
   std::vector<std::size_t> made, used;  // per name: alive makers, users
@@ -257,7 +257,7 @@ void add(Pool& pool, Fd fd) {
     }
   }
   // Dead entries go from the list of makers, which is scanned most, once
-  // they are half of it.
+  // they are half of it (page-10000's eliminations kill many).
   if (makers.size() > 2 * pool.made[fd.right] + 16) {
     makers.erase(std::remove_if(makers.begin(), makers.end(),
                                 [&](int id) { return !pool.alive[id]; }),
@@ -598,7 +598,7 @@ void shrinkByParts(Relation& r, std::vector<char>& in, int first) {
 
 // Shrinks the superkey in to a key, name by name in ascending order. A name
 // on no right side stays; one that a dependency with its left side in what
-// is left makes goes without a closure.
+// is left makes goes without a closure (most of copies-2048's schema).
 std::vector<int> minimize(Relation& r, std::vector<char> in) {
   std::size_t count = static_cast<std::size_t>(
       std::count(in.begin(), in.end(), static_cast<char>(1)));
@@ -654,7 +654,8 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
     keys.push_back(std::move(key));
   };
   // The names on no right side are in every key: when they determine the
-  // relation, they are its only key.
+  // relation, they are its only key (each of memo-65536's 21,845 small
+  // components, keyed by its one name on no right side).
   int missed = -1;
   if (superkey(r, r.core, missed)) {
     keep(r.core);
