@@ -64,10 +64,78 @@ struct SmallClosures {
   std::size_t attributes;
   std::vector<Bits> single;  // empty until computed
   Bits empty;
+  // Per name, the name whose closure stands for its own: names that reach
+  // each other through dependencies with one name on the left have the
+  // same closure. Pays on dense-5000, whose 1,000 names are 104 such
+  // groups, one of 897.
+  std::vector<int> same;
 };
 
+// Returns per name one name of its strongly connected part in the
+// graph of a -> A for each dependency {a} -> ... A (Tarjan's method, with a
+// stack of its own): O(names + size of the table).
+std::vector<int> sameClosures(const DependencyTable& table,
+                              std::size_t attributes) {
+  std::vector<int> edgeBegin(attributes + 1, 0), edges;
+  const int count = static_cast<int>(table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    if (table.leftBegin[d + 1] - table.leftBegin[d] != 1) continue;
+    edgeBegin[table.lefts[table.leftBegin[d]] + 1] +=
+        table.rightBegin[d + 1] - table.rightBegin[d];
+  }
+  for (std::size_t a = 0; a < attributes; ++a) edgeBegin[a + 1] += edgeBegin[a];
+  edges.resize(static_cast<std::size_t>(edgeBegin[attributes]));
+  std::vector<int> next(edgeBegin.begin(), edgeBegin.end() - 1);
+  for (int d = 0; d < count; ++d) {
+    if (table.leftBegin[d + 1] - table.leftBegin[d] != 1) continue;
+    const int a = table.lefts[table.leftBegin[d]];
+    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      edges[next[a]++] = table.rights[i];
+    }
+  }
+  std::vector<int> order(attributes, -1), low(attributes), same(attributes);
+  std::vector<char> onStack(attributes, 0);
+  std::vector<int> stack, path, edge;
+  int counter = 0;
+  for (std::size_t root = 0; root < attributes; ++root) {
+    if (order[root] >= 0) continue;
+    const auto open = [&](int v) {
+      order[v] = low[v] = counter++;
+      stack.push_back(v);
+      onStack[v] = 1;
+      path.push_back(v);
+      edge.push_back(edgeBegin[v]);
+    };
+    open(static_cast<int>(root));
+    while (!path.empty()) {
+      const int v = path.back();
+      if (edge.back() < edgeBegin[v + 1]) {
+        const int w = edges[edge.back()++];
+        if (order[w] < 0) {
+          open(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      edge.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      int w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        same[w] = v;
+      } while (w != v);
+    }
+  }
+  return same;
+}
+
 const Bits& closureOf(SmallClosures& c, int a) {
-  Bits& bits = c.single[a];
+  Bits& bits = c.single[c.same[a]];
   if (bits.empty()) {
     computeClosure(c.table, c.scratch, {a}, nullptr);
     bits.assign(wordsFor(c.attributes), 0);
@@ -145,7 +213,10 @@ DependencyTable minimalCoverTable(const DependencyTable& table,
     }
   }
   SmallClosures small{table, scratch, attributes,
-                      std::vector<Bits>(attributes), {}};
+                      std::vector<Bits>(attributes), {}, {}};
+  if (attributes <= kMemoAttributes) {
+    small.same = sameClosures(table, attributes);
+  }
   computeClosure(table, scratch, {}, nullptr);
   small.empty.assign(wordsFor(attributes), 0);
   for (int r : scratch.reached) setBit(small.empty, r);
