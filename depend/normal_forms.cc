@@ -144,7 +144,7 @@ const Bits& closureOf(SmallClosures& c, int a) {
   return bits;
 }
 
-bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
+bool impliedBy(SmallClosures& c, const std::vector<int>& left, int right) {
   if (left.empty()) return hasBit(c.empty, right);
   if (c.attributes <= kMemoAttributes) {
     for (int a : left) {
@@ -212,8 +212,8 @@ DependencyTable minimalCoverTable(const DependencyTable& table,
       }
     }
   }
-  SmallClosures small{table, scratch, attributes,
-                      std::vector<Bits>(attributes), {}, {}};
+  SmallClosures small{table, scratch, attributes, std::vector<Bits>(attributes),
+                      {},    {}};
   if (attributes <= kMemoAttributes) {
     small.same = sameClosures(table, attributes);
   }
@@ -227,7 +227,7 @@ DependencyTable minimalCoverTable(const DependencyTable& table,
     for (std::size_t i = 0; i < left.size();) {
       fewer.assign(left.begin(), left.end());
       fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-      if (follows(small, fewer, right)) {
+      if (impliedBy(small, fewer, right)) {
         left.swap(fewer);
       } else {
         ++i;
@@ -237,8 +237,7 @@ DependencyTable minimalCoverTable(const DependencyTable& table,
   std::sort(singles.begin(), singles.end());
   singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
 
-  const DependencyTable singleTable =
-      tableOfSingles(singles, attributes);
+  const DependencyTable singleTable = tableOfSingles(singles, attributes);
   std::vector<std::vector<int>> byRight(attributes);
   for (std::size_t d = 0; d < singles.size(); ++d) {
     byRight[singles[d].second].push_back(static_cast<int>(d));
@@ -607,9 +606,9 @@ void findParts(Relation& r) {
     for (int a : fd.left) parent[find(a)] = find(fd.right);
   }
   r.partOf.assign(static_cast<std::size_t>(r.n), -1);
-  std::vector<int> numberOf(static_cast<std::size_t>(r.n), -1);
+  std::vector<int> partNumber(static_cast<std::size_t>(r.n), -1);
   for (int a = 0; a < r.n; ++a) {
-    int& part = numberOf[find(a)];
+    int& part = partNumber[find(a)];
     if (part < 0) {
       part = static_cast<int>(r.partNames.size());
       r.partNames.emplace_back();
@@ -825,7 +824,11 @@ bool derive(const Relation& r, const std::vector<char>& in, int goal,
 // order while the rest still does. A name that the latest derivation of goal
 // does not use goes without a closure, since that derivation still holds:
 // pays on memo-65536, whose schema's part holds 21,844 names of which a
-// derivation uses few at a time.
+// derivation uses few at a time. After a name goes, a run of the next ones
+// is tried at once, doubled while runs go and halved when one does not: all
+// of a run that can go together goes in turn as well. Pays on fan-2000,
+// whose schema's part keeps one name of 2,000 that each derivation uses in
+// turn.
 std::vector<int> shrink(const Relation& r, const std::vector<int>& part,
                         int goal) {
   std::vector<char> in(static_cast<std::size_t>(r.n), 0);
@@ -834,13 +837,24 @@ std::vector<int> shrink(const Relation& r, const std::vector<int>& part,
   std::vector<int> missing(r.table.leftBegin.size());
   std::vector<char> support(static_cast<std::size_t>(r.n), 0);
   derive(r, in, goal, via, missing, support);
-  for (int a : part) {
-    if (!support[a]) {
+  std::size_t step = 1;
+  for (std::size_t i = 0; i < part.size();) {
+    const int a = part[i];
+    if (step == 1 && !support[a]) {
       in[a] = 0;
+      ++i;
       continue;
     }
-    in[a] = 0;
-    if (!derive(r, in, goal, via, missing, support)) in[a] = 1;
+    const std::size_t end = std::min(part.size(), i + step);
+    for (std::size_t j = i; j < end; ++j) in[part[j]] = 0;
+    if (derive(r, in, goal, via, missing, support)) {
+      i = end;
+      step *= 2;
+      continue;
+    }
+    for (std::size_t j = i; j < end; ++j) in[part[j]] = 1;
+    if (step == 1) ++i;  // kept
+    step = std::max<std::size_t>(1, step / 2);
   }
   return membersOf(in);
 }
@@ -947,8 +961,7 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
       }
       if (right < 0) continue;
       form.least = form.most = NormalForm::k1NF;
-      witness(NormalForm::k2NF, shrink(r, part, right), right, -1,
-              setOf(key));
+      witness(NormalForm::k2NF, shrink(r, part, right), right, -1, setOf(key));
       return form;
     }
   }
