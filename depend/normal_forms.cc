@@ -75,7 +75,8 @@ struct SmallClosures {
 // graph of a -> A for each dependency {a} -> ... A (Tarjan's method, with a
 // stack of its own): O(names + size of the table).
 std::vector<int> sameClosures(const DependencyTable& table,
-                              std::size_t attributes) {
+                              std::size_t attributes,
+                              std::vector<int>* completed) {
   std::vector<int> edgeBegin(attributes + 1, 0), edges;
   const int count = static_cast<int>(table.leftBegin.size()) - 1;
   for (int d = 0; d < count; ++d) {
@@ -122,6 +123,7 @@ std::vector<int> sameClosures(const DependencyTable& table,
       edge.pop_back();
       if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
       if (low[v] != order[v]) continue;
+      if (completed != nullptr) completed->push_back(v);
       int w;
       do {
         w = stack.back();
@@ -132,6 +134,40 @@ std::vector<int> sameClosures(const DependencyTable& table,
     }
   }
   return same;
+}
+
+// Fills the closure of every name when no left side has two names or more:
+// then a union of closures is closed, and a name's closure is the closure
+// of the empty set, its part's names and the closures of the parts it
+// reaches, which complete before it. Pays on fan-2000, whose chain of 2,000
+// names would cost a closure of the rest of the chain per name.
+void singleClosures(SmallClosures& c, const std::vector<int>& completed) {
+  const DependencyTable& t = c.table;
+  std::vector<std::vector<int>> members(c.attributes);
+  for (std::size_t a = 0; a < c.attributes; ++a) {
+    members[c.same[a]].push_back(static_cast<int>(a));
+  }
+  std::vector<std::vector<int>> successors(c.attributes);
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    if (t.leftBegin[d + 1] == t.leftBegin[d]) continue;
+    const int a = t.lefts[t.leftBegin[d]];
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      successors[a].push_back(t.rights[i]);
+    }
+  }
+  for (int root : completed) {
+    Bits bits = c.empty;
+    for (int a : members[root]) {
+      setBit(bits, a);
+      for (int b : successors[a]) {
+        if (c.same[b] == root) continue;
+        const Bits& other = c.single[c.same[b]];
+        for (std::size_t w = 0; w < bits.size(); ++w) bits[w] |= other[w];
+      }
+    }
+    c.single[root] = std::move(bits);
+  }
 }
 
 const Bits& closureOf(SmallClosures& c, int a) {
@@ -214,12 +250,18 @@ DependencyTable minimalCoverTable(const DependencyTable& table,
   }
   SmallClosures small{table, scratch, attributes, std::vector<Bits>(attributes),
                       {},    {}};
-  if (attributes <= kMemoAttributes) {
-    small.same = sameClosures(table, attributes);
-  }
   computeClosure(table, scratch, {}, nullptr);
   small.empty.assign(wordsFor(attributes), 0);
   for (int r : scratch.reached) setBit(small.empty, r);
+  if (attributes <= kMemoAttributes) {
+    std::vector<int> completed;
+    small.same = sameClosures(table, attributes, &completed);
+    bool oneName = true;
+    for (std::size_t d = 0; oneName && d + 1 < table.leftBegin.size(); ++d) {
+      oneName = table.leftBegin[d + 1] - table.leftBegin[d] <= 1;
+    }
+    if (oneName) singleClosures(small, completed);
+  }
   std::sort(singles.begin(), singles.end());
   singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
   std::vector<int> fewer;
