@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "depend/attribute_index.h"
@@ -317,7 +318,117 @@ struct SourceTables {
   // Per dependency: taken for the relation when equal to stamp.
   std::vector<unsigned> taken;
   unsigned stamp = 0;
+  // Per name, the rank of its strongly connected part in the graph from
+  // each left-side name to its dependency and on to its right-side names,
+  // in the order Tarjan's method completes them: a name that reaches
+  // another has a rank at least the other's.
+  std::vector<int> rank;
+  // The latest closure of closeTowards: per name, reached when equal to
+  // epoch; per dependency, the left-side names not yet reached.
+  unsigned epoch = 0;
+  std::vector<unsigned> seen, counted;
+  std::vector<int> missing;
 };
+
+// Returns the ranks of SourceTables::rank for the table over names names.
+// O(names + size of the table) time and memory.
+std::vector<int> ranksOf(const DependencyTable& t, std::size_t names) {
+  const std::size_t nodes = names + t.leftBegin.size() - 1;
+  const auto first = [&](std::size_t v) {
+    return v < names ? t.userBegin[v] : t.rightBegin[v - names];
+  };
+  const auto last = [&](std::size_t v) {
+    return v < names ? t.userBegin[v + 1] : t.rightBegin[v - names + 1];
+  };
+  const auto target = [&](std::size_t v, int i) {
+    return v < names ? names + static_cast<std::size_t>(t.users[i])
+                     : static_cast<std::size_t>(t.rights[i]);
+  };
+  std::vector<int> order(nodes, -1), low(nodes), rank(nodes, -1);
+  std::vector<char> onStack(nodes, 0);
+  std::vector<std::size_t> stack, path;
+  std::vector<int> edge;
+  int counter = 0, ranks = 0;
+  const auto open = [&](std::size_t v) {
+    order[v] = low[v] = counter++;
+    stack.push_back(v);
+    onStack[v] = 1;
+    path.push_back(v);
+    edge.push_back(first(v));
+  };
+  for (std::size_t root = 0; root < nodes; ++root) {
+    if (order[root] >= 0) continue;
+    open(root);
+    while (!path.empty()) {
+      const std::size_t v = path.back();
+      if (edge.back() < last(v)) {
+        const std::size_t w = target(v, edge.back()++);
+        if (order[w] < 0) {
+          open(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      edge.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      std::size_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        rank[w] = ranks;
+      } while (w != v);
+      ++ranks;
+    }
+  }
+  rank.resize(names);
+  return rank;
+}
+
+// Computes into s.seen and s.missing the closure of the relation, but for
+// the names of a rank below the least of the relation's, which reach none
+// of its names: what it holds of the names that reach the relation is the
+// whole closure's, since deriving such a name takes only dependencies
+// whose right sides reach it too. Pays on ladder-5000 and fan-2000, where
+// the closure of a component climbs the whole ladder or walks the whole
+// chain, away from the component.
+void closeTowards(SourceTables& s, const std::vector<int>& relation) {
+  const DependencyTable& t = s.table;
+  if (++s.epoch == 0) {
+    std::fill(s.seen.begin(), s.seen.end(), 0u);
+    std::fill(s.counted.begin(), s.counted.end(), 0u);
+    s.epoch = 1;
+  }
+  int least = std::numeric_limits<int>::max();  // none for no name
+  for (int a : relation) least = std::min(least, s.rank[a]);
+  std::vector<int> queue;
+  const auto reach = [&](int a) {
+    if (s.seen[a] == s.epoch || s.rank[a] < least) return;
+    s.seen[a] = s.epoch;
+    queue.push_back(a);
+  };
+  const auto apply = [&](int d) {
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      reach(t.rights[i]);
+    }
+  };
+  for (int a : relation) reach(a);
+  for (int d : t.unconditional) apply(d);
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const int a = queue[next];
+    for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
+      const int d = t.users[i];
+      if (s.counted[d] != s.epoch) {
+        s.counted[d] = s.epoch;
+        s.missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
+      }
+      if (--s.missing[d] == 0) apply(d);
+    }
+  }
+}
 
 // The dependencies while names are eliminated: each with one name on the
 // right, indexed by the names they make and use. One implied by another
@@ -411,12 +522,11 @@ std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
 // in order of fewest such pairs at the time.
 bool project(SourceTables& s, const std::vector<int>& relation,
              std::vector<Fd>& cover) {
-  computeClosure(s.table, s.scratch, relation, nullptr);
+  closeTowards(s, relation);
   const DependencyTable& t = s.table;
   const auto applies = [&](int d) {
-    const ClosureScratch::Count& count = s.scratch.counts[d];
     return t.leftBegin[d] == t.leftBegin[d + 1] ||
-           (count.stamp == s.scratch.epoch && count.missing == 0);
+           (s.counted[d] == s.epoch && s.missing[d] == 0);
   };
   if (++s.stamp == 0) {
     std::fill(s.taken.begin(), s.taken.end(), 0u);
@@ -1154,6 +1264,10 @@ void visitNormalForms(const Source& source,
     }
   }
   s.taken.assign(static_cast<std::size_t>(count), 0);
+  s.rank = ranksOf(s.table, s.names);
+  s.seen.assign(s.names, 0);
+  s.counted.assign(static_cast<std::size_t>(count), 0);
+  s.missing.assign(static_cast<std::size_t>(count), 0);
   std::vector<int> relation;
   const std::vector<int>& begin = source.componentBegin;
   for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
