@@ -23,7 +23,9 @@ inline constexpr std::size_t kPrintedKeys = 64;
 void writeNormalForms(std::ostream& out, const NormalFormReport& report);
 
 // Decides the forms of the numbered source and writes them, names taken from
-// its index as printed: the block of --normal-forms.
+// its index as printed: the block of --normal-forms. Time and memory those
+// of visitNormalForms, beside the text written; one relation is held at a
+// time.
 void writeNormalFormsBlock(std::ostream& out, const Sections& sections);
 
 }  // namespace fdkeeper
