@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "depend/format.h"
 
@@ -29,10 +30,6 @@ NormalForm above(NormalForm form) {
 
 std::string counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
-}
-
-std::string single(const Attribute& name) {
-  return toString(AttributeSet{name});
 }
 
 // Returns the form, or "undetermined: " with what is known and why not more.
@@ -66,12 +63,40 @@ std::string formText(NormalForm least, NormalForm most, Limit limit) {
   return text;
 }
 
-void writeKeys(std::ostream& out, const RelationForm& form) {
+// The text of sets and single names, from the data model's sets or from the
+// numbers of a source, whose names come from its index only as printed.
+struct SetText {
+  std::string operator()(const AttributeSet& set) const {
+    return toString(set);
+  }
+  std::string one(const Attribute& name) const {
+    return toString(AttributeSet{name});
+  }
+};
+
+struct NumberText {
+  const AttributeIndex& index;
+  std::string operator()(const std::vector<int>& numbers) const {
+    std::string text = "{";
+    const char* separator = "";
+    for (int a : numbers) {
+      const Attribute& name = index.names[static_cast<std::size_t>(a)];
+      text += separator;
+      text += name.empty() ? "\"\"" : name;
+      separator = ", ";
+    }
+    return text + "}";
+  }
+  std::string one(int a) const { return (*this)(std::vector<int>{a}); }
+};
+
+template <typename Form, typename Text>
+void writeKeys(std::ostream& out, const Form& form, const Text& text) {
   std::string line = "  keys ";
   const std::size_t shown = std::min(form.keys.size(), kPrintedKeys);
   for (std::size_t i = 0; i < shown; ++i) {
     if (i > 0) line += ", ";
-    line += toString(form.keys[i]);
+    line += text(form.keys[i]);
   }
   if (!form.keysSearched) {
     line += "; list cut: the search stopped at the first key";
@@ -91,28 +116,30 @@ void writeKeys(std::ostream& out, const RelationForm& form) {
   out << line << '\n';
 }
 
-void writeWitness(std::ostream& out, const Witness& w) {
-  out << "  not " << nameOf(w.violated) << ": " << toString(w.left) << " -> "
-      << single(w.right) << "; ";
-  const std::string left = toString(w.left);
+template <typename Witness, typename Text>
+void writeWitness(std::ostream& out, const Witness& w, const Text& text) {
+  const std::string left = text(w.left);
+  out << "  not " << nameOf(w.violated) << ": " << left << " -> "
+      << text.one(w.right) << "; ";
   if (w.violated == NormalForm::k2NF) {
-    out << left << " is a proper part of the key " << toString(w.key)
-        << ", and " << single(w.right) << " is in no key\n";
+    out << left << " is a proper part of the key " << text(w.key) << ", and "
+        << text.one(w.right) << " is in no key\n";
     return;
   }
-  out << left << " is no superkey: its closure misses " << single(w.missed);
+  out << left << " is no superkey: its closure misses " << text.one(w.missed);
   if (w.violated == NormalForm::k3NF) {
-    out << ", and " << single(w.right) << " is in no key";
+    out << ", and " << text.one(w.right) << " is in no key";
   }
   out << '\n';
 }
 
-void writeRelation(std::ostream& out, const std::string& prefix,
-                   const RelationForm& form) {
-  out << prefix << toString(form.relation) << ": "
+template <typename Form, typename Text>
+void writeRelation(std::ostream& out, const char* prefix, const Form& form,
+                   const Text& text) {
+  out << prefix << text(form.relation) << ": "
       << formText(form.least, form.most, form.limit) << '\n';
-  writeKeys(out, form);
-  if (form.hasWitness) writeWitness(out, form.witness);
+  writeKeys(out, form, text);
+  if (form.hasWitness) writeWitness(out, form.witness, text);
 }
 
 }  // namespace
@@ -120,29 +147,30 @@ void writeRelation(std::ostream& out, const std::string& prefix,
 void writeNormalForms(std::ostream& out, const NormalFormReport& report) {
   NormalForm least = NormalForm::kBCNF;
   NormalForm most = NormalForm::kBCNF;
+  const SetText text;
   for (const RelationForm& form : report.components) {
-    writeRelation(out, "", form);
+    writeRelation(out, "", form, text);
     least = std::min(least, form.least);
     most = std::min(most, form.most);
   }
-  writeRelation(out, "schema ", report.schema);
+  writeRelation(out, "schema ", report.schema, text);
   out << "decomposition: " << formText(least, most, Limit::kNone) << '\n';
 }
 
 // Writes each relation as it is decided rather than holding them all.
-void writeNormalFormsBlock(std::ostream& out,
-                           const Decomposition& decomposition,
-                           const DependencySet& dependencies) {
+void writeNormalFormsBlock(std::ostream& out, const Sections& sections) {
+  const Source& source = sections.source;
   NormalForm least = NormalForm::kBCNF;
   NormalForm most = NormalForm::kBCNF;
-  std::size_t left = decomposition.size();
-  visitNormalForms(decomposition, dependencies, [&](const RelationForm& form) {
+  std::size_t left = source.componentBegin.size() - 1;
+  const NumberText text{source.index};
+  visitNormalForms(source, [&](const NumberedForm& form) {
     if (left == 0) {
-      writeRelation(out, "schema ", form);
+      writeRelation(out, "schema ", form, text);
       return;
     }
     --left;
-    writeRelation(out, "", form);
+    writeRelation(out, "", form, text);
     least = std::min(least, form.least);
     most = std::min(most, form.most);
   });

@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "cli/sections.h"
 #include "depend/normal_forms.h"
 #include "depend/types.h"
 
@@ -21,9 +22,10 @@ inline constexpr std::size_t kPrintedKeys = 64;
 // beyond the budget reads "undetermined: ..." with what is known.
 void writeNormalForms(std::ostream& out, const NormalFormReport& report);
 
-// Decides the forms and writes them: the block of --normal-forms.
-void writeNormalFormsBlock(std::ostream& out,
-                           const Decomposition& decomposition,
-                           const DependencySet& dependencies);
+// Decides the forms of the numbered source and writes them, names taken from
+// its index as printed: the block of --normal-forms. Time and memory those
+// of visitNormalForms, beside the text written; one relation is held at a
+// time.
+void writeNormalFormsBlock(std::ostream& out, const Sections& sections);
 
 }  // namespace fdkeeper

@@ -32,7 +32,7 @@ const std::vector<Option>& options() {
        fromSets<writeLosslessBlock>, false},
       {"--normal-forms",
        "the keys and normal form of each component and of the schema",
-       fromSets<writeNormalFormsBlock>, false},
+       writeNormalFormsBlock, false},
       {"--repair", "the components to add to preserve and join losslessly",
        fromSets<writeRepairBlock>, false},
   };

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <utility>
 
 #include "depend/attribute_index.h"
 #include "depend/bits.h"
-#include "depend/cover.h"
 #include "depend/dependency_table.h"
 
 namespace fdkeeper {
@@ -24,7 +24,10 @@ namespace fdkeeper {
 //   one superkey test per left side decides them once the prime names are
 //   known; 2NF needs one closure per key and name.
 // - Every closure counts the names it starts from and reaches; past
-//   kWorkBudget the search stops and says what it knows. A relation of at
+//   kWorkBudget the search stops and says what it knows. The key being
+//   shrunk when the count passes the budget is finished all the same (and
+//   so is a 2NF witness): at most n greedy steps, each a closure of
+//   O(n + ||G||), fewer by parts and runs. A relation of at
 //   most 12 names never gets there: at most 2^12 left sides and 924 keys
 //   make at most 2^12 + 2 * 924 * 12 closures of at most 24 steps, under
 //   2^20; nor past kKeyBudget keys.
@@ -44,11 +47,270 @@ bool operator<(const Fd& a, const Fd& b) {
   return a.right < b.right;
 }
 
+// A minimal cover in numbers, step for step the one of minimalCover (whose
+// steps decide which dependencies each relation starts from, and so which
+// witness and which keys come first): singles X -> A with A outside X, left
+// sides shrunk name by name in ascending order, then each single that follows
+// from the others dropped in ascending order. Returns it grouped by left
+// side in set order, as a table over names numbered below attributes.
+using Single = std::pair<std::vector<int>, int>;
+
+// Up to this many names, closures of single names are kept as bits (2 MB
+// at most): dense-5000's left sides are mostly one or two names.
+constexpr std::size_t kMemoAttributes = 4096;
+
+struct SmallClosures {
+  const DependencyTable& table;
+  ClosureScratch& scratch;
+  std::size_t attributes;
+  std::vector<Bits> single;  // empty until computed
+  Bits empty;
+  // Per name, the name whose closure stands for its own: names that reach
+  // each other through dependencies with one name on the left have the
+  // same closure. Pays on dense-5000, whose 1,000 names are 104 such
+  // groups, one of 897.
+  std::vector<int> same;
+};
+
+// Returns per name one name of its strongly connected part in the
+// graph of a -> A for each dependency {a} -> ... A (Tarjan's method, with a
+// stack of its own): O(names + size of the table).
+std::vector<int> sameClosures(const DependencyTable& table,
+                              std::size_t attributes,
+                              std::vector<int>* completed) {
+  std::vector<int> edgeBegin(attributes + 1, 0), edges;
+  const int count = static_cast<int>(table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    if (table.leftBegin[d + 1] - table.leftBegin[d] != 1) continue;
+    edgeBegin[table.lefts[table.leftBegin[d]] + 1] +=
+        table.rightBegin[d + 1] - table.rightBegin[d];
+  }
+  for (std::size_t a = 0; a < attributes; ++a) edgeBegin[a + 1] += edgeBegin[a];
+  edges.resize(static_cast<std::size_t>(edgeBegin[attributes]));
+  std::vector<int> next(edgeBegin.begin(), edgeBegin.end() - 1);
+  for (int d = 0; d < count; ++d) {
+    if (table.leftBegin[d + 1] - table.leftBegin[d] != 1) continue;
+    const int a = table.lefts[table.leftBegin[d]];
+    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      edges[next[a]++] = table.rights[i];
+    }
+  }
+  std::vector<int> order(attributes, -1), low(attributes), same(attributes);
+  std::vector<char> onStack(attributes, 0);
+  std::vector<int> stack, path, edge;
+  int counter = 0;
+  for (std::size_t root = 0; root < attributes; ++root) {
+    if (order[root] >= 0) continue;
+    const auto open = [&](int v) {
+      order[v] = low[v] = counter++;
+      stack.push_back(v);
+      onStack[v] = 1;
+      path.push_back(v);
+      edge.push_back(edgeBegin[v]);
+    };
+    open(static_cast<int>(root));
+    while (!path.empty()) {
+      const int v = path.back();
+      if (edge.back() < edgeBegin[v + 1]) {
+        const int w = edges[edge.back()++];
+        if (order[w] < 0) {
+          open(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      edge.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      if (completed != nullptr) completed->push_back(v);
+      int w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        same[w] = v;
+      } while (w != v);
+    }
+  }
+  return same;
+}
+
+// Fills the closure of every name when no left side has two names or more:
+// then a union of closures is closed, and a name's closure is the closure
+// of the empty set, its part's names and the closures of the parts it
+// reaches, which complete before it. Pays on fan-2000, whose chain of 2,000
+// names would cost a closure of the rest of the chain per name.
+void singleClosures(SmallClosures& c, const std::vector<int>& completed) {
+  const DependencyTable& t = c.table;
+  std::vector<std::vector<int>> members(c.attributes);
+  for (std::size_t a = 0; a < c.attributes; ++a) {
+    members[c.same[a]].push_back(static_cast<int>(a));
+  }
+  std::vector<std::vector<int>> successors(c.attributes);
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    if (t.leftBegin[d + 1] == t.leftBegin[d]) continue;
+    const int a = t.lefts[t.leftBegin[d]];
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      successors[a].push_back(t.rights[i]);
+    }
+  }
+  for (int root : completed) {
+    Bits bits = c.empty;
+    for (int a : members[root]) {
+      setBit(bits, a);
+      for (int b : successors[a]) {
+        if (c.same[b] == root) continue;
+        const Bits& other = c.single[c.same[b]];
+        for (std::size_t w = 0; w < bits.size(); ++w) bits[w] |= other[w];
+      }
+    }
+    c.single[root] = std::move(bits);
+  }
+}
+
+const Bits& closureOf(SmallClosures& c, int a) {
+  Bits& bits = c.single[c.same[a]];
+  if (bits.empty()) {
+    computeClosure(c.table, c.scratch, {a}, nullptr);
+    bits.assign(wordsFor(c.attributes), 0);
+    for (int r : c.scratch.reached) setBit(bits, r);
+  }
+  return bits;
+}
+
+bool impliedBy(SmallClosures& c, const std::vector<int>& left, int right) {
+  if (left.empty()) return hasBit(c.empty, right);
+  if (c.attributes <= kMemoAttributes) {
+    for (int a : left) {
+      if (hasBit(closureOf(c, a), right)) return true;
+    }
+    if (left.size() == 1) return false;
+  }
+  const std::vector<int> goal = {right};
+  computeClosure(c.table, c.scratch, left, &goal);
+  return reached(c.scratch, right);
+}
+
+// The table of sorted singles, one entry per left side, with the right name
+// of single d at position d of rights, so that a flag per single says which
+// closures may use it.
+DependencyTable tableOfSingles(const std::vector<Single>& singles,
+                               std::size_t attributes) {
+  DependencyTable table;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    table.rights.push_back(right);
+    if (d > 0 && singles[d - 1].first == left) continue;
+    if (left.empty()) {
+      table.unconditional.push_back(static_cast<int>(table.leftBegin.size()));
+    }
+    table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+    table.rightBegin.push_back(static_cast<int>(d));
+    table.lefts.insert(table.lefts.end(), left.begin(), left.end());
+  }
+  table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
+  table.rightBegin.push_back(static_cast<int>(singles.size()));
+  indexUsers(table, attributes);
+  return table;
+}
+
+// False when no closure without the dead singles can derive the right name
+// of others from left, a single name: each live one among others needs its
+// whole left side inside the closure of left. True means maybe.
+bool derivable(SmallClosures& c, const std::vector<Single>& singles,
+               const std::vector<char>& alive, const std::vector<int>& others,
+               const std::vector<int>& left) {
+  if (left.size() != 1 || c.attributes > kMemoAttributes) return true;
+  const Bits& closure = closureOf(c, left[0]);
+  for (int e : others) {
+    if (!alive[e]) continue;
+    bool inside = true;
+    for (int a : singles[e].first) inside = inside && hasBit(closure, a);
+    if (inside) return true;
+  }
+  return false;
+}
+
+DependencyTable minimalCoverTable(const DependencyTable& table,
+                                  std::size_t attributes) {
+  ClosureScratch scratch;
+  std::vector<Single> singles;
+  const int count = static_cast<int>(table.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    const std::vector<int> left(table.lefts.begin() + table.leftBegin[d],
+                                table.lefts.begin() + table.leftBegin[d + 1]);
+    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+      const int a = table.rights[i];
+      if (!std::binary_search(left.begin(), left.end(), a)) {
+        singles.emplace_back(left, a);
+      }
+    }
+  }
+  SmallClosures small{table, scratch, attributes, std::vector<Bits>(attributes),
+                      {},    {}};
+  computeClosure(table, scratch, {}, nullptr);
+  small.empty.assign(wordsFor(attributes), 0);
+  for (int r : scratch.reached) setBit(small.empty, r);
+  if (attributes <= kMemoAttributes) {
+    std::vector<int> completed;
+    small.same = sameClosures(table, attributes, &completed);
+    bool oneName = true;
+    for (std::size_t d = 0; oneName && d + 1 < table.leftBegin.size(); ++d) {
+      oneName = table.leftBegin[d + 1] - table.leftBegin[d] <= 1;
+    }
+    if (oneName) singleClosures(small, completed);
+  }
+  std::sort(singles.begin(), singles.end());
+  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+  std::vector<int> fewer;
+  for (auto& [left, right] : singles) {
+    for (std::size_t i = 0; i < left.size();) {
+      fewer.assign(left.begin(), left.end());
+      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
+      if (impliedBy(small, fewer, right)) {
+        left.swap(fewer);
+      } else {
+        ++i;
+      }
+    }
+  }
+  std::sort(singles.begin(), singles.end());
+  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+
+  const DependencyTable singleTable = tableOfSingles(singles, attributes);
+  std::vector<std::vector<int>> byRight(attributes);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    byRight[singles[d].second].push_back(static_cast<int>(d));
+  }
+  std::vector<char> alive(singles.size(), 1);
+  ClosureScratch singleScratch;
+  std::vector<int> goal(1);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    alive[d] = 0;
+    if (!derivable(small, singles, alive, byRight[right], left)) {
+      alive[d] = 1;
+      continue;
+    }
+    goal[0] = right;
+    computeClosure(singleTable, singleScratch, left, &goal, &alive);
+    if (!reached(singleScratch, right)) alive[d] = 1;
+  }
+  std::vector<Single> kept;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    if (alive[d]) kept.push_back(std::move(singles[d]));
+  }
+  return tableOfSingles(kept, attributes);
+}
+
 // The source's dependencies over the numbers of every name, shared by the
 // relations of one run.
 struct SourceTables {
-  AttributeIndex index;
-  DependencyTable table;
+  std::size_t names = 0;
+  DependencyTable table;  // a minimal cover of the source's dependencies
   ClosureScratch scratch;
   std::vector<int> localOf;  // per name: its number in the relation, or -1
   // Per name, the dependencies whose right side holds it.
@@ -56,7 +318,117 @@ struct SourceTables {
   // Per dependency: taken for the relation when equal to stamp.
   std::vector<unsigned> taken;
   unsigned stamp = 0;
+  // Per name, the rank of its strongly connected part in the graph from
+  // each left-side name to its dependency and on to its right-side names,
+  // in the order Tarjan's method completes them: a name that reaches
+  // another has a rank at least the other's.
+  std::vector<int> rank;
+  // The latest closure of closeTowards: per name, reached when equal to
+  // epoch; per dependency, the left-side names not yet reached.
+  unsigned epoch = 0;
+  std::vector<unsigned> seen, counted;
+  std::vector<int> missing;
 };
+
+// Returns the ranks of SourceTables::rank for the table over names names.
+// O(names + size of the table) time and memory.
+std::vector<int> ranksOf(const DependencyTable& t, std::size_t names) {
+  const std::size_t nodes = names + t.leftBegin.size() - 1;
+  const auto first = [&](std::size_t v) {
+    return v < names ? t.userBegin[v] : t.rightBegin[v - names];
+  };
+  const auto last = [&](std::size_t v) {
+    return v < names ? t.userBegin[v + 1] : t.rightBegin[v - names + 1];
+  };
+  const auto target = [&](std::size_t v, int i) {
+    return v < names ? names + static_cast<std::size_t>(t.users[i])
+                     : static_cast<std::size_t>(t.rights[i]);
+  };
+  std::vector<int> order(nodes, -1), low(nodes), rank(nodes, -1);
+  std::vector<char> onStack(nodes, 0);
+  std::vector<std::size_t> stack, path;
+  std::vector<int> edge;
+  int counter = 0, ranks = 0;
+  const auto open = [&](std::size_t v) {
+    order[v] = low[v] = counter++;
+    stack.push_back(v);
+    onStack[v] = 1;
+    path.push_back(v);
+    edge.push_back(first(v));
+  };
+  for (std::size_t root = 0; root < nodes; ++root) {
+    if (order[root] >= 0) continue;
+    open(root);
+    while (!path.empty()) {
+      const std::size_t v = path.back();
+      if (edge.back() < last(v)) {
+        const std::size_t w = target(v, edge.back()++);
+        if (order[w] < 0) {
+          open(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      edge.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      std::size_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        rank[w] = ranks;
+      } while (w != v);
+      ++ranks;
+    }
+  }
+  rank.resize(names);
+  return rank;
+}
+
+// Computes into s.seen and s.missing the closure of the relation, but for
+// the names of a rank below the least of the relation's, which reach none
+// of its names: what it holds of the names that reach the relation is the
+// whole closure's, since deriving such a name takes only dependencies
+// whose right sides reach it too. Pays on ladder-5000 and fan-2000, where
+// the closure of a component climbs the whole ladder or walks the whole
+// chain, away from the component.
+void closeTowards(SourceTables& s, const std::vector<int>& relation) {
+  const DependencyTable& t = s.table;
+  if (++s.epoch == 0) {
+    std::fill(s.seen.begin(), s.seen.end(), 0u);
+    std::fill(s.counted.begin(), s.counted.end(), 0u);
+    s.epoch = 1;
+  }
+  int least = std::numeric_limits<int>::max();  // none for no name
+  for (int a : relation) least = std::min(least, s.rank[a]);
+  std::vector<int> queue;
+  const auto reach = [&](int a) {
+    if (s.seen[a] == s.epoch || s.rank[a] < least) return;
+    s.seen[a] = s.epoch;
+    queue.push_back(a);
+  };
+  const auto apply = [&](int d) {
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      reach(t.rights[i]);
+    }
+  };
+  for (int a : relation) reach(a);
+  for (int d : t.unconditional) apply(d);
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const int a = queue[next];
+    for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
+      const int d = t.users[i];
+      if (s.counted[d] != s.epoch) {
+        s.counted[d] = s.epoch;
+        s.missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
+      }
+      if (--s.missing[d] == 0) apply(d);
+    }
+  }
+}
 
 // The dependencies while names are eliminated: each with one name on the
 // right, indexed by the names they make and use. One implied by another
@@ -70,7 +442,7 @@ struct Pool {
   std::vector<char> alive;
   // Per dependency, a bit per left-side name modulo 64: a left side within
   // another has its bits among the other's, which rules most pairs out at
-  // once.
+  // once. Pays on page-10000 and wide-2000, whose projections add most.
   std::vector<std::uint64_t> signature;
   std::vector<std::vector<int>> makersOf, usersOf;  // per name
   std::vector<std::size_t> made, used;  // per name: alive makers, users
@@ -108,7 +480,7 @@ void add(Pool& pool, Fd fd) {
     }
   }
   // Dead entries go from the list of makers, which is scanned most, once
-  // they are half of it.
+  // they are half of it (page-10000's eliminations kill many).
   if (makers.size() > 2 * pool.made[fd.right] + 16) {
     makers.erase(std::remove_if(makers.begin(), makers.end(),
                                 [&](int id) { return !pool.alive[id]; }),
@@ -143,19 +515,19 @@ std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
 // grows past kCoverBudget. Only the dependencies whose left side lies within
 // the closure of the relation can apply to a part of it, and of those only
 // the ones that make a name of the relation, or a name on the left side of
-// one kept, and so on back. Eliminating a name c outside the relation then
-// replaces the dependencies that mention it by each X -> A where P -> c and
-// Q -> A were there with c in Q and X the names of P and Q but c (Gottlob's
-// resolution): what follows among the other names stays the same. Names go
-// in order of fewest such pairs at the time.
+// one kept, and so on back (each of memo-65536's 21,845 small components
+// keeps 1 of the cover's 43,679). Eliminating a name c outside the relation
+// then replaces the dependencies that mention it by each X -> A where P -> c
+// and Q -> A were there with c in Q and X the names of P and Q but c
+// (Gottlob's resolution): what follows among the other names stays the
+// same. Names go in order of fewest such pairs at the time.
 bool project(SourceTables& s, const std::vector<int>& relation,
              std::vector<Fd>& cover) {
-  computeClosure(s.table, s.scratch, relation, nullptr);
+  closeTowards(s, relation);
   const DependencyTable& t = s.table;
   const auto applies = [&](int d) {
-    const ClosureScratch::Count& count = s.scratch.counts[d];
     return t.leftBegin[d] == t.leftBegin[d + 1] ||
-           (count.stamp == s.scratch.epoch && count.missing == 0);
+           (s.counted[d] == s.epoch && s.missing[d] == 0);
   };
   if (++s.stamp == 0) {
     std::fill(s.taken.begin(), s.taken.end(), 0u);
@@ -299,6 +671,10 @@ struct Relation {
   std::vector<std::vector<int>> makers;  // per name: the cover's makers
   std::vector<int> core;  // the names on no right side: in every key
   std::size_t work = 0;   // names started from and reached by closures
+  // Per name, its part: the names that the cover's dependencies link, one
+  // linking the names of its two sides; filled when first needed.
+  std::vector<int> partOf;
+  std::vector<std::vector<int>> partNames;
 };
 
 // Computes a closure over the relation's cover and counts its work.
@@ -372,10 +748,83 @@ std::vector<int> membersOf(const std::vector<char>& in) {
   return members;
 }
 
+void findParts(Relation& r) {
+  std::vector<int> parent(static_cast<std::size_t>(r.n));
+  for (int a = 0; a < r.n; ++a) parent[a] = a;
+  const auto find = [&](int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  };
+  for (const Fd& fd : r.cover) {
+    for (int a : fd.left) parent[find(a)] = find(fd.right);
+  }
+  r.partOf.assign(static_cast<std::size_t>(r.n), -1);
+  std::vector<int> partNumber(static_cast<std::size_t>(r.n), -1);
+  for (int a = 0; a < r.n; ++a) {
+    int& part = partNumber[find(a)];
+    if (part < 0) {
+      part = static_cast<int>(r.partNames.size());
+      r.partNames.emplace_back();
+    }
+    r.partOf[a] = part;
+    r.partNames[part].push_back(a);
+  }
+}
+
+// Finishes the shrinking of minimize from the name first on, with the same
+// result: the greedy order keeps a name exactly when the rest is no
+// superkey, and that depends only on the names of its part, since a closure
+// reaches a part only through its own names (and empty left sides, which
+// apply anyway). Within a part, a run of names whose removal together
+// leaves a superkey all go, as each would alone in turn; runs double while
+// they go and halve when they do not, so a part of p names that keeps k
+// costs O(k log p) closures of the part. Pays on copies-2048, whose schema is
+// 2,048 parts of 20 names, and on memo-65536, whose one large part keeps few.
+void shrinkByParts(Relation& r, std::vector<char>& in, int first) {
+  if (r.partOf.empty()) findParts(r);
+  std::vector<std::vector<int>> candidates(r.partNames.size());
+  for (int a = first; a < r.n; ++a) {
+    if (in[a] && r.derived[a]) candidates[r.partOf[a]].push_back(a);
+  }
+  std::vector<int> start;
+  for (std::size_t p = 0; p < candidates.size(); ++p) {
+    const std::vector<int>& names = r.partNames[p];
+    const std::vector<int>& list = candidates[p];
+    const auto covered = [&] {
+      start.clear();
+      for (int a : names) {
+        if (in[a]) start.push_back(a);
+      }
+      computeClosure(r.table, r.scratch, start, &names);
+      return std::all_of(names.begin(), names.end(),
+                         [&](int a) { return reached(r.scratch, a); });
+    };
+    std::size_t step = 1;
+    for (std::size_t i = 0; i < list.size();) {
+      const std::size_t end = std::min(list.size(), i + step);
+      for (std::size_t j = i; j < end; ++j) in[list[j]] = 0;
+      if (covered()) {
+        i = end;
+        step *= 2;
+        continue;
+      }
+      for (std::size_t j = i; j < end; ++j) in[list[j]] = 1;
+      if (end - i == 1) {
+        ++i;  // kept
+        step = 1;
+      } else {
+        step = (end - i) / 2;
+      }
+    }
+  }
+}
+
 // Shrinks the superkey in to a key, name by name in ascending order. A name
 // on no right side stays; one that a dependency with its left side in what
-// is left makes goes without a closure.
+// is left makes goes without a closure (most of copies-2048's schema).
 std::vector<int> minimize(Relation& r, std::vector<char> in) {
+  std::size_t count = static_cast<std::size_t>(
+      std::count(in.begin(), in.end(), static_cast<char>(1)));
   for (int a = 0; a < r.n; ++a) {
     if (!in[a] || !r.derived[a]) continue;
     in[a] = 0;
@@ -388,8 +837,21 @@ std::vector<int> minimize(Relation& r, std::vector<char> in) {
         break;
       }
     }
+    if (!follows && r.work + 2 * (count - 1) > kWorkBudget) {
+      // A closure from the other count - 1 names starts from and reaches
+      // them all, which takes the work past the budget whatever it finds:
+      // from here on the work counts no more, and only the key does.
+      r.work = std::max(r.work, kWorkBudget) + 1;
+      in[a] = 1;
+      shrinkByParts(r, in, a);
+      break;
+    }
     if (!follows) follows = determines(r, membersOf(in), a);
-    if (!follows) in[a] = 1;
+    if (follows) {
+      --count;
+    } else {
+      in[a] = 1;
+    }
   }
   return membersOf(in);
 }
@@ -415,7 +877,8 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
     keys.push_back(std::move(key));
   };
   // The names on no right side are in every key: when they determine the
-  // relation, they are its only key.
+  // relation, they are its only key (each of memo-65536's 21,845 small
+  // components, keyed by its one name on no right side).
   int missed = -1;
   if (superkey(r, r.core, missed)) {
     keep(r.core);
@@ -449,14 +912,115 @@ bool enumerateKeys(Relation& r, std::vector<std::vector<int>>& keys) {
   return true;
 }
 
-// Decides the forms of the relation from its cover; names gives each
-// number's name.
-RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
-  RelationForm form;
-  form.relation.insert(names.begin(), names.end());
+// Returns the closure of the names in in, until goal is reached, as the
+// dependency (by number) that first made each name: -1 for a name of in,
+// -2 for none. Marks in support the names of in that the derivation of goal
+// found uses, and returns whether there is one; support stays as it was
+// when there is none.
+bool derive(const Relation& r, const std::vector<char>& in, int goal,
+            std::vector<int>& via, std::vector<int>& missing,
+            std::vector<char>& support) {
+  const DependencyTable& t = r.table;
+  via.assign(static_cast<std::size_t>(r.n), -2);
+  for (std::size_t d = 0; d + 1 < t.leftBegin.size(); ++d) {
+    missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
+  }
+  std::vector<int> queue;
+  for (int a = 0; a < r.n; ++a) {
+    if (in[a]) {
+      via[a] = -1;
+      queue.push_back(a);
+    }
+  }
+  const auto apply = [&](int d) {
+    const int a = t.rights[t.rightBegin[d]];
+    if (via[a] != -2) return false;
+    via[a] = d;
+    queue.push_back(a);
+    return a == goal;
+  };
+  bool found = via[goal] != -2;
+  for (std::size_t i = 0; !found && i < t.unconditional.size(); ++i) {
+    found = apply(t.unconditional[i]);
+  }
+  for (std::size_t next = 0; !found && next < queue.size(); ++next) {
+    const int a = queue[next];
+    for (int i = t.userBegin[a]; !found && i < t.userBegin[a + 1]; ++i) {
+      const int d = t.users[i];
+      if (--missing[d] == 0) found = apply(d);
+    }
+  }
+  if (!found) return false;
+  std::fill(support.begin(), support.end(), 0);
+  std::vector<int> stack{goal};
+  std::vector<char> seen(static_cast<std::size_t>(r.n), 0);
+  seen[goal] = 1;
+  while (!stack.empty()) {
+    const int a = stack.back();
+    stack.pop_back();
+    if (via[a] == -1) {
+      support[a] = 1;
+      continue;
+    }
+    for (int i = t.leftBegin[via[a]]; i < t.leftBegin[via[a] + 1]; ++i) {
+      const int b = t.lefts[i];
+      if (!seen[b]) {
+        seen[b] = 1;
+        stack.push_back(b);
+      }
+    }
+  }
+  return true;
+}
+
+// Returns part, which determines goal, shrunk name by name in ascending
+// order while the rest still does. A name that the latest derivation of goal
+// does not use goes without a closure, since that derivation still holds:
+// with the runs below, memo-65536's schema shrinks a part of 21,844 names
+// in 261 closures. After a name goes, a run of the next ones
+// is tried at once, doubled while runs go and halved when one does not: all
+// of a run that can go together goes in turn as well. Pays on fan-2000,
+// whose schema's part of 2,000 names, each the one a derivation uses in
+// turn, takes 31 closures.
+std::vector<int> shrink(const Relation& r, const std::vector<int>& part,
+                        int goal) {
+  std::vector<char> in(static_cast<std::size_t>(r.n), 0);
+  for (int a : part) in[a] = 1;
+  std::vector<int> via;
+  std::vector<int> missing(r.table.leftBegin.size());
+  std::vector<char> support(static_cast<std::size_t>(r.n), 0);
+  derive(r, in, goal, via, missing, support);
+  std::size_t step = 1;
+  for (std::size_t i = 0; i < part.size();) {
+    const int a = part[i];
+    if (step == 1 && !support[a]) {
+      in[a] = 0;
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(part.size(), i + step);
+    for (std::size_t j = i; j < end; ++j) in[part[j]] = 0;
+    if (derive(r, in, goal, via, missing, support)) {
+      i = end;
+      step *= 2;
+      continue;
+    }
+    for (std::size_t j = i; j < end; ++j) in[part[j]] = 1;
+    if (step == 1) ++i;  // kept
+    step = std::max<std::size_t>(1, step / 2);
+  }
+  return membersOf(in);
+}
+
+// Decides the forms of the relation from its cover; relation gives each
+// number's number in the source, in the same order.
+NumberedForm decide(Relation& r, const std::vector<int>& relation) {
+  NumberedForm form;
+  form.relation = relation;
   const auto setOf = [&](const std::vector<int>& numbers) {
-    AttributeSet set;
-    for (int a : numbers) set.insert(names[a]);
+    std::vector<int> set;
+    set.reserve(numbers.size());
+    for (int a : numbers) set.push_back(relation[a]);
     return set;
   };
   std::vector<std::vector<int>> keys;
@@ -479,13 +1043,13 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
   }
 
   const auto witness = [&](NormalForm violated, const std::vector<int>& left,
-                           int right, int missed, const AttributeSet& key) {
+                           int right, int missed, std::vector<int> key) {
     form.hasWitness = true;
     form.witness.violated = violated;
     form.witness.left = setOf(left);
-    form.witness.right = names[right];
-    form.witness.missed = missed >= 0 ? names[missed] : Attribute();
-    form.witness.key = key;
+    form.witness.right = relation[right];
+    form.witness.missed = missed >= 0 ? relation[missed] : -1;
+    form.witness.key = std::move(key);
   };
 
   // Any cover shows BCNF and 3NF: a violation implies one among its
@@ -549,17 +1113,8 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
         if (nonprime[a] && (right < 0 || a < right)) right = a;
       }
       if (right < 0) continue;
-      for (std::size_t i = 0; i < part.size();) {
-        std::vector<int> fewer = part;
-        fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
-        if (determines(r, fewer, right)) {
-          part = std::move(fewer);
-        } else {
-          ++i;
-        }
-      }
       form.least = form.most = NormalForm::k1NF;
-      witness(NormalForm::k2NF, part, right, -1, setOf(key));
+      witness(NormalForm::k2NF, shrink(r, part, right), right, -1, setOf(key));
       return form;
     }
   }
@@ -586,12 +1141,12 @@ RelationForm decide(Relation& r, const std::vector<Attribute>& names) {
 // pair test: BCNF holds when no name A has A in the closure of the relation
 // without A and some other name B; such a closure that misses B shows a
 // violation.
-RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
-  RelationForm form;
+NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
+  NumberedForm form;
   form.limit = Limit::kNames;
   const int n = static_cast<int>(relation.size());
-  for (int a : relation) form.relation.insert(s.index.names[a]);
-  std::vector<int> local(s.index.names.size(), -1);
+  form.relation = relation;
+  std::vector<int> local(s.names, -1);
   for (int i = 0; i < n; ++i) local[relation[i]] = i;
   std::vector<char> in(n, 1);
   for (int i = 0; i < n; ++i) {
@@ -604,11 +1159,11 @@ RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
     computeClosure(s.table, s.scratch, rest, &goal);
     if (!reached(s.scratch, relation[i])) in[i] = 1;
   }
-  AttributeSet key;
+  std::vector<int> key;
   for (int i = 0; i < n; ++i) {
-    if (in[i]) key.insert(s.index.names[relation[i]]);
+    if (in[i]) key.push_back(relation[i]);
   }
-  form.keys.push_back(key);
+  form.keys.push_back(std::move(key));
   form.keysCut = true;
   form.keysSearched = false;
 
@@ -623,9 +1178,9 @@ RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
   const auto found = [&](const std::vector<int>& left, int right, int missed) {
     form.hasWitness = true;
     form.witness.violated = NormalForm::kBCNF;
-    form.witness.left = namesOf(s.index, left);
-    form.witness.right = s.index.names[right];
-    form.witness.missed = s.index.names[missed];
+    form.witness.left = left;
+    form.witness.right = right;
+    form.witness.missed = missed;
     form.most = NormalForm::k3NF;
     return form;
   };
@@ -677,7 +1232,7 @@ RelationForm undecided(SourceTables& s, const std::vector<int>& relation) {
   return form;
 }
 
-RelationForm formOf(SourceTables& s, const std::vector<int>& relation) {
+NumberedForm formOf(SourceTables& s, const std::vector<int>& relation) {
   std::vector<Fd> cover;
   const int n = static_cast<int>(relation.size());
   if (!project(s, relation, cover)) {
@@ -685,30 +1240,20 @@ RelationForm formOf(SourceTables& s, const std::vector<int>& relation) {
     cover = projectBySubsets(s, relation);
   }
   Relation r = relationOf(n, std::move(cover));
-  std::vector<Attribute> names;
-  names.reserve(relation.size());
-  for (int a : relation) names.push_back(s.index.names[a]);
-  return decide(r, names);
+  return decide(r, relation);
 }
 
 }  // namespace
 
-void visitNormalForms(const Decomposition& decomposition,
-                      const DependencySet& dependencies,
-                      const std::function<void(const RelationForm&)>& visit) {
+void visitNormalForms(const Source& source,
+                      const std::function<void(const NumberedForm&)>& visit) {
   SourceTables s;
-  {
-    // The cover is smaller and implies the same; it goes once tabulated,
-    // before anything else is built.
-    const DependencySet cover = minimalCover(dependencies);
-    s.index = indexAttributes(dependencies, decomposition);
-    s.table = tabulate(s.index, cover);
-  }
-  s.localOf.assign(s.index.names.size(), -1);
-  const std::size_t names = s.index.names.size();
-  s.makerBegin.assign(names + 1, 0);
+  s.names = source.index.names.size();
+  s.table = minimalCoverTable(source.dependencies, s.names);
+  s.localOf.assign(s.names, -1);
+  s.makerBegin.assign(s.names + 1, 0);
   for (int a : s.table.rights) ++s.makerBegin[a + 1];
-  for (std::size_t a = 0; a < names; ++a) {
+  for (std::size_t a = 0; a < s.names; ++a) {
     s.makerBegin[a + 1] += s.makerBegin[a];
   }
   s.makers.resize(s.table.rights.size());
@@ -720,17 +1265,49 @@ void visitNormalForms(const Decomposition& decomposition,
     }
   }
   s.taken.assign(static_cast<std::size_t>(count), 0);
+  s.rank = ranksOf(s.table, s.names);
+  s.seen.assign(s.names, 0);
+  s.counted.assign(static_cast<std::size_t>(count), 0);
+  s.missing.assign(static_cast<std::size_t>(count), 0);
   std::vector<int> relation;
-  for (const AttributeSet& component : decomposition) {
-    relation.clear();
-    appendNumbers(s.index, component, relation);
+  const std::vector<int>& begin = source.componentBegin;
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    relation.assign(source.componentNames.begin() + begin[c],
+                    source.componentNames.begin() + begin[c + 1]);
     visit(formOf(s, relation));
   }
-  relation.resize(s.index.names.size());
+  relation.resize(s.names);
   for (std::size_t a = 0; a < relation.size(); ++a) {
     relation[a] = static_cast<int>(a);
   }
   visit(formOf(s, relation));
+}
+
+void visitNormalForms(const Decomposition& decomposition,
+                      const DependencySet& dependencies,
+                      const std::function<void(const RelationForm&)>& visit) {
+  const Source source = numberSource(decomposition, dependencies);
+  const AttributeIndex& index = source.index;
+  visitNormalForms(source, [&](const NumberedForm& numbered) {
+    RelationForm form;
+    form.relation = namesOf(index, numbered.relation);
+    for (const std::vector<int>& key : numbered.keys) {
+      form.keys.push_back(namesOf(index, key));
+    }
+    form.keysCut = numbered.keysCut;
+    form.keysSearched = numbered.keysSearched;
+    form.least = numbered.least;
+    form.most = numbered.most;
+    form.hasWitness = numbered.hasWitness;
+    const NumberedWitness& w = numbered.witness;
+    form.witness.violated = w.violated;
+    form.witness.left = namesOf(index, w.left);
+    if (w.right >= 0) form.witness.right = index.names[w.right];
+    if (w.missed >= 0) form.witness.missed = index.names[w.missed];
+    form.witness.key = namesOf(index, w.key);
+    form.limit = numbered.limit;
+    visit(form);
+  });
 }
 
 NormalFormReport normalForms(const Decomposition& decomposition,

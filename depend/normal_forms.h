@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "depend/source.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -58,17 +59,42 @@ struct NormalFormReport {
   RelationForm schema;                   // every name of the source
 };
 
+// The same in the numbers of a source: relation, keys, witness sides and key
+// ascending, missed -1 where no name is missed.
+struct NumberedWitness {
+  NormalForm violated = NormalForm::kBCNF;
+  std::vector<int> left;
+  int right = -1;
+  int missed = -1;
+  std::vector<int> key;
+};
+
+struct NumberedForm {
+  std::vector<int> relation;
+  std::vector<std::vector<int>> keys;
+  bool keysCut = false;
+  bool keysSearched = true;
+  NormalForm least = NormalForm::k1NF;
+  NormalForm most = NormalForm::kBCNF;
+  bool hasWitness = false;
+  NumberedWitness witness;
+  Limit limit = Limit::kNone;
+};
+
 // Returns the keys and the form of every component and of the schema, under
 // the dependencies that follow from the source's onto each. Exact on every
 // relation of at most kExactNames names; a larger one is exact while its
 // projected dependencies stay within kCoverBudget, its keys within
 // kKeyBudget and its closures within kWorkBudget steps, and is otherwise
 // left undetermined but for what is shown. Never a wrong form or witness.
-// Per relation of n names, with g projected dependencies and ||F|| the
-// source's size: O(||F|| + m * (kCoverBudget^2 + m)) time to project past m
-// outside names, then O(kWorkBudget + kKeyBudget^2 * g * n / 64) for keys
-// and forms, or 2^kExactNames closures of O(||F||) when the projection is
-// past its budget; O(||F|| + kCoverBudget * n + kKeyBudget * n) memory.
+// With ||F|| the source's size and N its names: O(||F||^2) time once for a
+// minimal cover. Then per relation of n names, with g projected dependencies
+// of size ||G||: O(||F|| + m * (kCoverBudget^2 + m)) time to project past m
+// outside names, then O(kWorkBudget + n * (n + ||G||) + kKeyBudget^2 * g *
+// n / 64) for keys and forms (the middle term for the one key and the one
+// witness shrunk past the budget), or 2^kExactNames closures of O(||F||)
+// when the projection is past its budget; O(||F|| + min(N, 4096)^2 / 8 +
+// kCoverBudget * n + kKeyBudget * n) memory.
 NormalFormReport normalForms(const Decomposition& decomposition,
                              const DependencySet& dependencies);
 
@@ -78,5 +104,9 @@ NormalFormReport normalForms(const Decomposition& decomposition,
 void visitNormalForms(const Decomposition& decomposition,
                       const DependencySet& dependencies,
                       const std::function<void(const RelationForm&)>& visit);
+
+// The same on a numbered source, all in its numbers: what the run calls.
+void visitNormalForms(const Source& source,
+                      const std::function<void(const NumberedForm&)>& visit);
 
 }  // namespace fdkeeper

@@ -66,7 +66,8 @@ TEST(NormalForms, Blocks) {
   };
   for (const auto& c : cases) {
     std::ostringstream out;
-    writeNormalFormsBlock(out, c.decomposition, c.dependencies);
+    const Sections sections{numberSource(c.decomposition, c.dependencies), {}};
+    writeNormalFormsBlock(out, sections);
     EXPECT_EQ(c.block, out.str()) << c.name;
   }
 }
@@ -161,6 +162,31 @@ TEST(NormalForms, PastTheBudget) {
   EXPECT_NE(std::string::npos,
             out.str().find("; list cut: the search stopped at the first key\n"))
       << out.str();
+}
+
+// 1,500 disjoint cycles A_i -> B_i -> C_i -> A_i in one relation: the first
+// key's shrinking goes past the work budget partway, and what is left of it
+// is shrunk cycle by cycle; the greedy order keeps C_i alone of each.
+TEST(NormalForms, KeyShrunkPastTheWorkBudget) {
+  constexpr int n = 1500;
+  AttributeSet relation, key;
+  DependencySet f;
+  for (int i = 0; i < n; ++i) {
+    std::string s = std::to_string(i);
+    s.insert(0, 4 - s.size(), '0');
+    relation.insert({"A" + s, "B" + s, "C" + s});
+    f.insert({{"A" + s}, {"B" + s}});
+    f.insert({{"B" + s}, {"C" + s}});
+    f.insert({{"C" + s}, {"A" + s}});
+    key.insert("C" + s);
+  }
+  const NormalFormReport report = normalForms({relation}, f);
+  for (const RelationForm* form : {&report.components[0], &report.schema}) {
+    EXPECT_EQ(std::vector<AttributeSet>{key}, form->keys);
+    EXPECT_TRUE(form->keysCut);
+    EXPECT_TRUE(form->keysSearched);
+    EXPECT_EQ(Limit::kWork, form->limit);
+  }
 }
 
 // Up to 12 names, chosen to cover the empty name, prefixes, case and a byte
