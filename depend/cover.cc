@@ -1,7 +1,6 @@
 #include "depend/cover.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -97,13 +96,11 @@ bool derivable(SmallClosures& c, const std::vector<Single>& singles,
   return false;
 }
 
-}  // namespace
-
-DependencySet minimalCover(const DependencySet& dependencies) {
-  const AttributeIndex index = indexAttributes(dependencies, AttributeSet{});
-  const DependencyTable table = tabulate(index, dependencies);
+// Returns the alive singles of a minimal cover of the table, whose names are
+// numbers below attributes, in set order.
+std::vector<Single> coverSingles(const DependencyTable& table,
+                                 std::size_t attributes) {
   ClosureScratch scratch;
-
   std::vector<Single> singles;
   const int count = static_cast<int>(table.leftBegin.size()) - 1;
   for (int d = 0; d < count; ++d) {
@@ -119,11 +116,8 @@ DependencySet minimalCover(const DependencySet& dependencies) {
 
   // The closures under the whole input serve every shrinking: each step
   // keeps the set equivalent to the input.
-  SmallClosures small{table,
-                      scratch,
-                      index.names.size(),
-                      std::vector<Bits>(index.names.size()),
-                      {}};
+  SmallClosures small{
+      table, scratch, attributes, std::vector<Bits>(attributes), {}};
   computeClosure(table, scratch, {}, nullptr);
   small.empty.assign(wordsFor(small.attributes), 0);
   for (int r : scratch.reached) setBit(small.empty, r);
@@ -166,23 +160,74 @@ DependencySet minimalCover(const DependencySet& dependencies) {
     computeClosure(singleTable, singleScratch, left, &goal, &alive);
     if (!reached(singleScratch, right)) alive[d] = 1;
   }
-
-  DependencySet cover;
+  std::size_t kept = 0;
   for (std::size_t d = 0; d < singles.size(); ++d) {
     if (!alive[d]) continue;
-    const AttributeSet left = namesOf(index, singles[d].first);
-    const Attribute& right = index.names[singles[d].second];
-    if (!cover.empty() && std::prev(cover.end())->first == left) {
-      // Singles come sorted, so a left side's group is the last one made.
-      Dependency grouped = *std::prev(cover.end());
-      grouped.second.insert(right);
-      cover.erase(std::prev(cover.end()));
-      cover.insert(std::move(grouped));
-    } else {
-      cover.insert({left, {right}});
-    }
+    if (kept != d) singles[kept] = std::move(singles[d]);
+    ++kept;
   }
+  singles.resize(kept);
+  return singles;
+}
+
+}  // namespace
+
+DependencyTable minimalCover(const DependencyTable& table,
+                             std::size_t attributes) {
+  // The cover works on the names of the dependencies alone, numbered densely
+  // in the same order, so that a source with many names in components only
+  // keeps the closures of single names within kMemoAttributes.
+  std::vector<int> dense(attributes, -1), names;
+  for (const std::vector<int>* side : {&table.lefts, &table.rights}) {
+    for (int a : *side) dense[a] = 0;
+  }
+  for (std::size_t a = 0; a < attributes; ++a) {
+    if (dense[a] < 0) continue;
+    dense[a] = static_cast<int>(names.size());
+    names.push_back(static_cast<int>(a));
+  }
+  DependencyTable own = table;
+  for (int& a : own.lefts) a = dense[a];
+  for (int& a : own.rights) a = dense[a];
+  indexUsers(own, names.size());
+
+  DependencyTable cover;
+  cover.leftBegin.push_back(0);
+  cover.rightBegin.push_back(0);
+  const std::vector<Single> singles = coverSingles(own, names.size());
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    // Singles come sorted, so those of one left side are neighbours.
+    if (d == 0 || singles[d - 1].first != left) {
+      if (left.empty()) {
+        cover.unconditional.push_back(
+            static_cast<int>(cover.leftBegin.size()) - 1);
+      }
+      for (int a : left) cover.lefts.push_back(names[a]);
+      cover.leftBegin.push_back(static_cast<int>(cover.lefts.size()));
+      cover.rightBegin.push_back(cover.rightBegin.back());
+    }
+    cover.rights.push_back(names[right]);
+    ++cover.rightBegin.back();
+  }
+  indexUsers(cover, attributes);
   return cover;
+}
+
+DependencySet minimalCover(const DependencySet& dependencies) {
+  const AttributeIndex index = indexAttributes(dependencies, AttributeSet{});
+  const DependencyTable cover =
+      minimalCover(tabulate(index, dependencies), index.names.size());
+  DependencySet result;
+  for (std::size_t d = 0; d + 1 < cover.leftBegin.size(); ++d) {
+    result.insert(
+        result.end(),
+        {namesOf(index, {cover.lefts.begin() + cover.leftBegin[d],
+                         cover.lefts.begin() + cover.leftBegin[d + 1]}),
+         namesOf(index, {cover.rights.begin() + cover.rightBegin[d],
+                         cover.rights.begin() + cover.rightBegin[d + 1]})});
+  }
+  return result;
 }
 
 }  // namespace fdkeeper

@@ -2,6 +2,9 @@
 // starting point of a repair.
 #pragma once
 
+#include <cstddef>
+
+#include "depend/dependency_table.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -21,5 +24,12 @@ namespace fdkeeper {
 // left-side tests at the cost of a bit per pair of names: O(||F|| +
 // min(names, 4096)^2 / 8 bytes) memory.
 DependencySet minimalCover(const DependencySet& dependencies);
+
+// minimalCover on a numbered table (dependencies in set order, each side
+// ascending, numbers below attributes that ascend as the names do): the same
+// cover in the same numbers, its groups in set order, users indexed. The
+// same bound, plus O(attributes) for the numbering.
+DependencyTable minimalCover(const DependencyTable& table,
+                             std::size_t attributes);
 
 }  // namespace fdkeeper

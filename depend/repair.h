@@ -2,6 +2,8 @@
 // every dependency and has a lossless join, after 3NF synthesis.
 #pragma once
 
+#include <vector>
+
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -26,5 +28,11 @@ namespace fdkeeper {
 // s) memory.
 Decomposition repair(const Decomposition& decomposition,
                      const DependencySet& dependencies);
+
+struct Source;
+
+// repair on the numbered form of a source, as the run reads it: the
+// components to add in set order, each the ascending numbers of its names.
+std::vector<std::vector<int>> repair(const Source& source);
 
 }  // namespace fdkeeper
