@@ -248,18 +248,37 @@ bool mayEnter(Entries& entries, Reach& reach, int tested, int a,
     }
   }
   const std::vector<int>& out = componentsOf(reach)[tested];
-  const bool holds = std::binary_search(out.begin(), out.end(), a);
-  if (open - (holds && letsIn(entries, reach, tested, a) ? 1 : 0) > 0) {
+  const bool testedHolds = std::binary_search(out.begin(), out.end(), a);
+  if (open - (testedHolds && letsIn(entries, reach, tested, a) ? 1 : 0) > 0) {
     return true;
   }
-  // A name of left on no right side may still let a in through a holder.
+  // A name of left on no right side may still let a in through a holder of
+  // both, found among the fewer holders: those of a, or those of the names.
+  std::ptrdiff_t others = 0;
+  for (const int* b = left; b != leftEnd; ++b) {
+    if (entries.derived[*b]) continue;
+    const auto [from, to] = holdersOf(reach, *b);
+    others += to - from;
+  }
+  const auto usable = [&](int c) { return c != tested && !entries.dropped[c]; };
+  const auto holds = [&](int c, int b) {
+    const std::vector<int>& members = componentsOf(reach)[c];
+    return std::binary_search(members.begin(), members.end(), b);
+  };
+  if (last - first <= others) {
+    for (const int* c = first; c != last; ++c) {
+      if (!usable(*c)) continue;
+      for (const int* b = left; b != leftEnd; ++b) {
+        if (!entries.derived[*b] && holds(*c, *b)) return true;
+      }
+    }
+    return false;
+  }
   for (const int* b = left; b != leftEnd; ++b) {
     if (entries.derived[*b]) continue;
     const auto [from, to] = holdersOf(reach, *b);
     for (const int* c = from; c != to; ++c) {
-      if (*c == tested || entries.dropped[*c]) continue;
-      const std::vector<int>& members = componentsOf(reach)[*c];
-      if (std::binary_search(members.begin(), members.end(), a)) return true;
+      if (usable(*c) && holds(*c, a)) return true;
     }
   }
   return false;
