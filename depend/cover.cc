@@ -1,6 +1,8 @@
 #include "depend/cover.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,12 @@ using Single = std::pair<std::vector<int>, int>;
 // of names, 2 MB at most).
 constexpr std::size_t kMemoAttributes = 4096;
 
+// Closures of single names that fail to reach a wanted name are kept, when
+// there are too many names for bits, up to this size: a name on every left
+// side, whose closure alone costs a pass over them all, has a small one
+// (ladder-5000: 0.7 s of shrinking without).
+constexpr std::size_t kKeptClosure = 64;
+
 // Closures under the whole input, of the empty set and of single names, kept
 // as bit vectors once computed: most left-side tests need no other.
 struct SmallClosures {
@@ -27,6 +35,10 @@ struct SmallClosures {
   std::size_t attributes;
   std::vector<Bits> single;  // empty until computed
   Bits empty;
+  // Past kMemoAttributes: per name, the whole closure, ascending, once a
+  // closure ran to its end and was small; wide[a] once it was not.
+  std::vector<std::vector<int>> small;
+  std::vector<char> wide;
 };
 
 const Bits& closureOf(SmallClosures& c, int a) {
@@ -47,10 +59,24 @@ bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
       if (hasBit(closureOf(c, a), right)) return true;
     }
     if (left.size() == 1) return false;
+  } else if (left.size() == 1 && !c.small[left[0]].empty()) {
+    const std::vector<int>& closure = c.small[left[0]];
+    return std::binary_search(closure.begin(), closure.end(), right);
   }
   const std::vector<int> goal = {right};
   computeClosure(c.table, c.scratch, left, &goal);
-  return reached(c.scratch, right);
+  if (reached(c.scratch, right)) return true;
+  if (left.size() == 1 && c.attributes > kMemoAttributes && !c.wide[left[0]]) {
+    // The closure ran to its end.
+    std::vector<int>& closure = c.small[left[0]];
+    if (c.scratch.reached.size() <= kKeptClosure) {
+      closure = c.scratch.reached;
+      std::sort(closure.begin(), closure.end());
+    } else {
+      c.wide[left[0]] = 1;
+    }
+  }
+  return false;
 }
 
 // Returns the table of the singles, which come sorted and whose names are
@@ -78,17 +104,59 @@ DependencyTable tabulate(const std::vector<Single>& singles,
   return table;
 }
 
+std::uint64_t keyOf(int right, int name) {
+  return static_cast<std::uint64_t>(right) << 32 |
+         static_cast<std::uint32_t>(name);
+}
+
+// The singles that may derive a right name from a left side: the live ones
+// whose left side lies among the names on some right side, counted per
+// right name, and the others by their right name and first name on no
+// right side, which the left side must hold.
+struct Candidates {
+  std::vector<char> derived;      // per name: on some right side
+  std::vector<int> underived;     // per single: its first such name, or -1
+  std::vector<int> derivedOnly;   // per right name: live singles, counted
+  std::unordered_map<std::uint64_t, std::vector<int>> byFirst;
+};
+
 // Returns false when no closure without the dead singles can derive the
 // right name of others from left: each of its other singles (the live ones
 // among others) needs its whole left side inside the closure of left under
-// the whole input, which is known for a single name. True means maybe.
+// the whole input, which holds no name on no right side but those of left,
+// and which is known for a single name. True means maybe. The first test
+// settles the fan, whose x_i -> r1 has 2,000 others, each from a name on no
+// right side (fan-2000: 2,000 closures of the long chain without).
 bool derivable(SmallClosures& c, const std::vector<Single>& singles,
                const std::vector<char>& alive, const std::vector<int>& others,
-               const std::vector<int>& left) {
+               const std::vector<int>& left, const Candidates& from,
+               std::vector<int>& candidates) {
+  candidates.clear();
+  const int right = singles[others.front()].second;
+  if (from.derivedOnly[right] > 0) {
+    for (int e : others) {
+      if (alive[e] && from.underived[e] < 0) candidates.push_back(e);
+    }
+  }
+  for (int u : left) {
+    if (from.derived[u]) continue;
+    const auto found = from.byFirst.find(keyOf(right, u));
+    if (found == from.byFirst.end()) continue;
+    for (int e : found->second) {
+      const std::vector<int>& names = singles[e].first;
+      if (alive[e] &&
+          std::all_of(names.begin(), names.end(), [&](int a) {
+            return from.derived[a] ||
+                   std::binary_search(left.begin(), left.end(), a);
+          })) {
+        candidates.push_back(e);
+      }
+    }
+  }
+  if (candidates.empty()) return false;
   if (left.size() != 1 || c.attributes > kMemoAttributes) return true;
   const Bits& closure = closureOf(c, left[0]);
-  for (int e : others) {
-    if (!alive[e]) continue;
+  for (int e : candidates) {
     bool inside = true;
     for (int a : singles[e].first) inside = inside && hasBit(closure, a);
     if (inside) return true;
@@ -116,8 +184,16 @@ std::vector<Single> coverSingles(const DependencyTable& table,
 
   // The closures under the whole input serve every shrinking: each step
   // keeps the set equivalent to the input.
-  SmallClosures small{
-      table, scratch, attributes, std::vector<Bits>(attributes), {}};
+  SmallClosures small{table,
+                      scratch,
+                      attributes,
+                      std::vector<Bits>(
+                          attributes <= kMemoAttributes ? attributes : 0),
+                      {},
+                      std::vector<std::vector<int>>(
+                          attributes <= kMemoAttributes ? 0 : attributes),
+                      std::vector<char>(
+                          attributes <= kMemoAttributes ? 0 : attributes, 0)};
   computeClosure(table, scratch, {}, nullptr);
   small.empty.assign(wordsFor(small.attributes), 0);
   for (int r : scratch.reached) setBit(small.empty, r);
@@ -147,18 +223,43 @@ std::vector<Single> coverSingles(const DependencyTable& table,
     byRight[singles[d].second].push_back(static_cast<int>(d));
   }
   std::vector<char> alive(singles.size(), 1);
+  Candidates from{std::vector<char>(small.attributes, 0),
+                  std::vector<int>(singles.size(), -1),
+                  std::vector<int>(small.attributes, 0),
+                  {}};
+  for (int a : table.rights) from.derived[a] = 1;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    const auto& [left, right] = singles[d];
+    for (int a : left) {
+      if (from.derived[a]) continue;
+      from.underived[d] = a;
+      break;
+    }
+    if (from.underived[d] < 0) {
+      ++from.derivedOnly[right];
+    } else {
+      from.byFirst[keyOf(right, from.underived[d])].push_back(
+          static_cast<int>(d));
+    }
+  }
   ClosureScratch singleScratch;
-  std::vector<int> goal(1);
+  std::vector<int> goal(1), candidates;
   for (std::size_t d = 0; d < singles.size(); ++d) {
     const auto& [left, right] = singles[d];
     alive[d] = 0;
-    if (!derivable(small, singles, alive, byRight[right], left)) {
-      alive[d] = 1;
-      continue;
+    const int counted = from.underived[d] < 0 ? 1 : 0;
+    from.derivedOnly[right] -= counted;
+    bool redundant = derivable(small, singles, alive, byRight[right], left,
+                               from, candidates);
+    if (redundant) {
+      goal[0] = right;
+      computeClosure(singleTable, singleScratch, left, &goal, &alive);
+      redundant = reached(singleScratch, right);
     }
-    goal[0] = right;
-    computeClosure(singleTable, singleScratch, left, &goal, &alive);
-    if (!reached(singleScratch, right)) alive[d] = 1;
+    if (!redundant) {
+      alive[d] = 1;
+      from.derivedOnly[right] += counted;
+    }
   }
   std::size_t kept = 0;
   for (std::size_t d = 0; d < singles.size(); ++d) {

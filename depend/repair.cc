@@ -142,9 +142,23 @@ std::vector<int> keyOf(Reach& reach, const std::vector<char>& derived,
     positions[i] = static_cast<int>(i);
   }
   indexByKey(in.size(), positions, inPart, partBegin, partNames);
+  // A name on no right side stays in every key, so what follows from those
+  // names alone follows from what is left at every step, with no closure
+  // of its own (fan-2000, stairu-2048, memo-65536: one closure for each
+  // name, over the whole schema, without).
   std::vector<int> key, fewer, goal(1);
+  for (int a : schema) {
+    if (!derived[a]) fewer.push_back(a);
+  }
+  computeClosure(t, scratchOf(reach), fewer, nullptr);
+  std::vector<char> given(in.size(), 0);
+  for (int a : scratchOf(reach).reached) given[a] = 1;
   for (std::size_t i = 0; i < schema.size(); ++i) {
     const int a = schema[i];
+    if (derived[a] && given[a]) {
+      in[a] = 0;
+      continue;
+    }
     bool follows = false;
     if (derived[a]) {
       in[a] = 0;
