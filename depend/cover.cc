@@ -33,7 +33,8 @@ struct SmallClosures {
   const DependencyTable& table;
   ClosureScratch& scratch;
   std::size_t attributes;
-  std::vector<Bits> single;  // empty until computed
+  std::vector<Bits> single;  // by shared part, empty until computed
+  std::vector<int> part;     // per name: its shared part
   Bits empty;
   // Past kMemoAttributes: per name, the whole closure, ascending, once a
   // closure ran to its end and was small; wide[a] once it was not.
@@ -41,8 +42,65 @@ struct SmallClosures {
   std::vector<char> wide;
 };
 
+// Returns for each name below attributes the number of its strongly
+// connected part in the graph of the dependencies with one name on the
+// left, from that name to each on the right: names of one part reach each
+// other, so they share one closure (dense-5000: one closure for most of its
+// 1,000 names instead of one each). Tarjan's algorithm, iterative.
+std::vector<int> sharedClosures(const DependencyTable& t,
+                                std::size_t attributes) {
+  std::vector<int> begin(attributes + 1, 0), next;
+  for (std::size_t a = 0; a < attributes; ++a) {
+    for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
+      const int d = t.users[i];
+      if (t.leftBegin[d + 1] - t.leftBegin[d] != 1) continue;
+      next.insert(next.end(), t.rights.begin() + t.rightBegin[d],
+                  t.rights.begin() + t.rightBegin[d + 1]);
+    }
+    begin[a + 1] = static_cast<int>(next.size());
+  }
+  std::vector<int> order(attributes, -1), low(attributes, 0);
+  std::vector<int> part(attributes, -1), stack;
+  std::vector<std::pair<int, int>> calls;  // (name, next edge)
+  int visited = 0, parts = 0;
+  for (std::size_t root = 0; root < attributes; ++root) {
+    if (order[root] >= 0) continue;
+    calls.emplace_back(static_cast<int>(root), begin[root]);
+    order[root] = low[root] = visited++;
+    stack.push_back(static_cast<int>(root));
+    while (!calls.empty()) {
+      auto& [a, edge] = calls.back();
+      if (edge < begin[a + 1]) {
+        const int b = next[edge++];
+        if (order[b] < 0) {
+          order[b] = low[b] = visited++;
+          stack.push_back(b);
+          calls.emplace_back(b, begin[b]);
+        } else if (part[b] < 0) {
+          low[a] = std::min(low[a], order[b]);
+        }
+        continue;
+      }
+      const int done = a;
+      calls.pop_back();
+      if (!calls.empty()) {
+        low[calls.back().first] = std::min(low[calls.back().first], low[done]);
+      }
+      if (low[done] != order[done]) continue;
+      int b = -1;
+      do {
+        b = stack.back();
+        stack.pop_back();
+        part[b] = parts;
+      } while (b != done);
+      ++parts;
+    }
+  }
+  return part;
+}
+
 const Bits& closureOf(SmallClosures& c, int a) {
-  Bits& bits = c.single[a];
+  Bits& bits = c.single[c.part[a]];
   if (bits.empty()) {
     computeClosure(c.table, c.scratch, {a}, nullptr);
     bits.assign(wordsFor(c.attributes), 0);
@@ -189,6 +247,9 @@ std::vector<Single> coverSingles(const DependencyTable& table,
                       attributes,
                       std::vector<Bits>(
                           attributes <= kMemoAttributes ? attributes : 0),
+                      attributes <= kMemoAttributes
+                          ? sharedClosures(table, attributes)
+                          : std::vector<int>{},
                       {},
                       std::vector<std::vector<int>>(
                           attributes <= kMemoAttributes ? 0 : attributes),

@@ -186,7 +186,7 @@ constexpr std::size_t kWidestShaken = 6;
 
 // Components up to this many names tell which of their names they can let
 // into a reach; wider ones are taken to let in every name.
-constexpr std::size_t kWidestTold = 64;
+constexpr std::size_t kWidestTold = 8;
 
 // What tells, before a reach, that a name can never join the reach of a
 // left side X once some components are gone: a name A enters only through
