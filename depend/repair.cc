@@ -317,11 +317,20 @@ void dropFor(Entries& entries, Reach& reach, int c) {
 // reach of its own. It carries the families whose dropped components leave
 // many groups without a home: their reaches would run again at every later
 // test (cycle-2048: 2.1 million reaches; dense-5000: 20,000).
-bool givesNothingNew(Reach& reach, int c, std::vector<int>& start,
-                     std::vector<int>& goal) {
+// The sets holding the names of held, a set whose reach without c is known
+// to hold all of c, are skipped.
+bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
+                     std::vector<int>& start, std::vector<int>& goal) {
   const std::vector<int>& members = componentsOf(reach)[c];
   const std::size_t subsets = std::size_t{1} << members.size();
+  std::size_t skip = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (std::binary_search(held.begin(), held.end(), members[i])) {
+      skip |= std::size_t{1} << i;
+    }
+  }
   for (std::size_t mask = 0; mask < subsets; ++mask) {
+    if (!held.empty() && (mask & skip) == skip) continue;
     start.clear();
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (mask >> i & 1) start.push_back(members[i]);
@@ -463,7 +472,7 @@ std::vector<std::vector<int>> repair(const Source& source) {
   Entries entries{derived, std::vector<std::vector<signed char>>(all.size()),
                   std::vector<int>(attributes, -1),
                   std::vector<char>(all.size(), 0), {}, {}, {}};
-  std::vector<int> start, goal;
+  std::vector<int> start, goal, held;
   for (auto it = added.begin(); it != added.end();) {
     const auto [at, group] = *it;
     setPresent(reach, at, false);
@@ -479,6 +488,13 @@ std::vector<std::vector<int>> repair(const Source& source) {
       return reaches(reach, d);
     };
     bool goes = group < 0 || keeps(group);
+    // The group's left side reaches all of its component, its own names.
+    held.clear();
+    if (group >= 0) {
+      const int d = lost[group].dependency;
+      held.assign(cover.lefts.begin() + cover.leftBegin[d],
+                  cover.lefts.begin() + cover.leftBegin[d + 1]);
+    }
     int keyed = witness;
     if (goes && at == witness) keyed = holdsKey(reach, derived, parts);
     goes = goes && keyed >= 0;
@@ -489,7 +505,7 @@ std::vector<std::vector<int>> repair(const Source& source) {
     if (goes && orphans > 0 &&
         !(all[at].size() <= kWidestShaken &&
           std::size_t{1} << all[at].size() <= 2 * orphans &&
-          givesNothingNew(reach, at, start, goal))) {
+          givesNothingNew(reach, at, held, start, goal))) {
       for (std::size_t i = 0; goes && i < homeTo[at].size(); ++i) {
         const int g = homeTo[at][i];
         goes = homes[g] > 1 || g == group || keeps(g);
