@@ -43,11 +43,14 @@ std::vector<int> schemaOf(const Reach& reach) {
 // the schema. A name on no right side is in every such component, and without
 // empty left sides such a component has a name in every linked part of the
 // schema (parts, from linkedParts), so only those holding all of them are
-// closed.
+// closed. The components in more, when given, count as present after those
+// of the engine.
 int holdsKey(Reach& reach, const std::vector<char>& derived,
-             const std::vector<int>& parts) {
+             const std::vector<int>& parts,
+             const std::vector<std::vector<int>>* more = nullptr) {
   const std::vector<int> goal = schemaOf(reach);
-  const std::vector<std::vector<int>>& components = componentsOf(reach);
+  const std::vector<std::vector<int>>& given = componentsOf(reach);
+  const std::size_t count = given.size() + (more ? more->size() : 0);
   std::size_t underived = 0;
   std::vector<int> seen(parts.size(), -1);  // per part: the latest that met it
   std::size_t partsNeeded = 0;
@@ -58,9 +61,12 @@ int holdsKey(Reach& reach, const std::vector<char>& derived,
     }
   }
   for (int a : goal) underived += derived[a] ? 0 : 1;
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    const std::vector<int>& start = components[i];
-    if (!isPresent(reach, static_cast<int>(i)) || start.size() < underived ||
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool engine = i < given.size();
+    const std::vector<int>& start =
+        engine ? given[i] : (*more)[i - given.size()];
+    if ((engine && !isPresent(reach, static_cast<int>(i))) ||
+        start.size() < underived ||
         start.size() < partsNeeded) {
       continue;
     }
@@ -417,24 +423,25 @@ std::vector<std::vector<int>> repair(const Source& source) {
     added.push_back({static_cast<int>(given + adding.size()), group});
     adding.push_back(lost[group].names);
   }
-  addComponents(reach, std::move(adding));
   const std::vector<char> derived = derivedNames(reach);
   const std::vector<int> parts = linkedParts(cover, attributes);
 
   // Every group of the cover now lies within a component, so the join is
   // lossless exactly when a component holds a key. None holds the key found
-  // then, as its closure would hold the schema.
-  int witness = holdsKey(reach, derived, parts);
+  // then, as its closure would hold the schema. The key joins the others
+  // before the engine takes them, as each addition rebuilds its tables.
+  int witness = holdsKey(reach, derived, parts, &adding);
   if (witness < 0) {
     std::vector<int> key = keyOf(reach, derived, schemaOf(reach));
-    witness = static_cast<int>(componentsOf(reach).size());
+    witness = static_cast<int>(given + adding.size());
     const auto to = std::lower_bound(
         added.begin(), added.end(), key, [&](const Added& entry, const auto& k) {
-          return componentsOf(reach)[entry.at] < k;
+          return adding[entry.at - given] < k;
         });
     added.insert(to, {witness, -1});
-    addComponents(reach, {std::move(key)});
+    adding.push_back(std::move(key));
   }
+  addComponents(reach, std::move(adding));
 
   // An added component goes when the rest still preserves the cover and
   // holds a key. Both only fail more with fewer components, and components
