@@ -12,6 +12,15 @@
 
 namespace fdkeeper {
 
+// The bound. A dependency of ||F|| names splits into at most ||F|| singles.
+// Each left side is shrunk with at most one closure per name, O(||F||) each;
+// each single is then tested once for redundancy: a look at the other
+// singles of its right name, at most ||F|| of them, and at most one closure.
+// The closures of single names are at most one per name, n <= ||F||. So
+// O(||F||^2) time. Memory: the singles and their tables, O(||F||); the bits
+// of the single closures, min(n, 4096)^2 / 8 bytes; past 4,096 names the kept
+// small closures, at most kKeptClosure names each.
+
 namespace {
 
 // X -> A in attribute numbers, X ascending.
@@ -24,7 +33,7 @@ constexpr std::size_t kMemoAttributes = 4096;
 // Closures of single names that fail to reach a wanted name are kept, when
 // there are too many names for bits, up to this size: a name on every left
 // side, whose closure alone costs a pass over them all, has a small one
-// (ladder-5000: 0.7 s of shrinking without).
+// (--repair on ladder-5000: 90 ms, 130 ms without).
 constexpr std::size_t kKeptClosure = 64;
 
 // Closures under the whole input, of the empty set and of single names, kept
@@ -45,8 +54,9 @@ struct SmallClosures {
 // Returns for each name below attributes the number of its strongly
 // connected part in the graph of the dependencies with one name on the
 // left, from that name to each on the right: names of one part reach each
-// other, so they share one closure (dense-5000: one closure for most of its
-// 1,000 names instead of one each). Tarjan's algorithm, iterative.
+// other, so they share one closure (--repair on dense-5000, whose 1,000
+// names mostly form one part: 0.22 s, 0.39 s without). Tarjan's algorithm,
+// iterative.
 std::vector<int> sharedClosures(const DependencyTable& t,
                                 std::size_t attributes) {
   std::vector<int> begin(attributes + 1, 0), next;
@@ -184,7 +194,7 @@ struct Candidates {
 // the whole input, which holds no name on no right side but those of left,
 // and which is known for a single name. True means maybe. The first test
 // settles the fan, whose x_i -> r1 has 2,000 others, each from a name on no
-// right side (fan-2000: 2,000 closures of the long chain without).
+// right side (--repair on fan-2000: 48 ms, 84 ms without either test).
 bool derivable(SmallClosures& c, const std::vector<Single>& singles,
                const std::vector<char>& alive, const std::vector<int>& others,
                const std::vector<int>& left, const Candidates& from,

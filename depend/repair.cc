@@ -17,6 +17,21 @@
 
 namespace fdkeeper {
 
+// The bound. The verdict first, O(|F| * (m + |F|) * s) (depend/preserve.h);
+// the minimal cover, O(||F||^2) within O(||F|| * s) (depend/cover.h); a reach
+// for each of its groups to find the lost ones, O((m + |F|) * s) each. The
+// key: one closure for the names on no right side, then one within a part for
+// each name, O(n * s). The drop tests, one pass over the k added components:
+// the entry test asks each member of a component of at most 8 names once
+// whether it follows from the others, a closure, O(s * ||F||) over the run,
+// and otherwise reads counts; then one reach for the tested group, at most 64
+// closures and reaches to show the component gives nothing new, or one reach
+// for each of the l groups left without a home, each reach O((m + 1) * s)
+// since no two groups share a left side; and a test for a component holding
+// a key when the one tested is that component, one closure per component,
+// O(m * s). Memory: the engine's O(s), the cover's O(||F|| + min(n, 4096)^2 /
+// 8), per member of a component one verdict and per name one count.
+
 namespace {
 
 // Per attribute: on some right side of the table.
@@ -150,8 +165,9 @@ std::vector<int> keyOf(Reach& reach, const std::vector<char>& derived,
   indexByKey(in.size(), positions, inPart, partBegin, partNames);
   // A name on no right side stays in every key, so what follows from those
   // names alone follows from what is left at every step, with no closure
-  // of its own (fan-2000, stairu-2048, memo-65536: one closure for each
-  // name, over the whole schema, without).
+  // of its own; on the fan and the staircase with unused names that is
+  // every name (--repair on fan-2000: 40 ms, 93 ms without; stairu-2048:
+  // 64 ms, 93 ms without).
   std::vector<int> key, fewer, goal(1);
   for (int a : schema) {
     if (!derived[a]) fewer.push_back(a);
@@ -202,8 +218,9 @@ constexpr std::size_t kWidestTold = 8;
 // only when A follows from (R - A) & (X + derived). The verdict without X
 // is kept per member of each component, and per name the number of
 // components still there that let it in so. It carries the ladder and the
-// fan, whose kept components all fail their drop test so, each after a
-// reach of thousands of names (ladder-5000: 3.1 s without; fan-2000: 0.65 s).
+// fan, whose kept components all fail their drop test so, each otherwise
+// after a reach of thousands of names (--repair on ladder-5000: 62 ms, 3.8 s
+// without; fan-2000: 42 ms, 0.56 s without).
 struct Entries {
   const std::vector<char>& derived;
   // Per component, per member in order: -1 unknown, else whether the
@@ -321,8 +338,9 @@ void dropFor(Entries& entries, Reach& reach, int c) {
 // is such an S, whose answer lies within the reach of S, itself within that
 // reach. So every group that was preserved stays so, and no group needs a
 // reach of its own. It carries the families whose dropped components leave
-// many groups without a home: their reaches would run again at every later
-// test (cycle-2048: 2.1 million reaches; dense-5000: 20,000).
+// many groups without a home, whose reaches would run again at every later
+// test (--repair on cycle-2048: 38 ms, 0.61 s without; dense-5000: 0.21 s,
+// 0.92 s without).
 // The sets holding the names of held, a set whose reach without c is known
 // to hold all of c, are skipped.
 bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
