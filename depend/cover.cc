@@ -182,9 +182,9 @@ std::uint64_t keyOf(int right, int name) {
 // right name, and the others by their right name and first name on no
 // right side, which the left side must hold.
 struct Candidates {
-  std::vector<char> derived;      // per name: on some right side
-  std::vector<int> underived;     // per single: its first such name, or -1
-  std::vector<int> derivedOnly;   // per right name: live singles, counted
+  std::vector<char> derived;     // per name: on some right side
+  std::vector<int> underived;    // per single: its first such name, or -1
+  std::vector<int> derivedOnly;  // per right name: live singles, counted
   std::unordered_map<std::uint64_t, std::vector<int>> byFirst;
 };
 
@@ -212,8 +212,7 @@ bool derivable(SmallClosures& c, const std::vector<Single>& singles,
     if (found == from.byFirst.end()) continue;
     for (int e : found->second) {
       const std::vector<int>& names = singles[e].first;
-      if (alive[e] &&
-          std::all_of(names.begin(), names.end(), [&](int a) {
+      if (alive[e] && std::all_of(names.begin(), names.end(), [&](int a) {
             return from.derived[a] ||
                    std::binary_search(left.begin(), left.end(), a);
           })) {
@@ -252,19 +251,17 @@ std::vector<Single> coverSingles(const DependencyTable& table,
 
   // The closures under the whole input serve every shrinking: each step
   // keeps the set equivalent to the input.
-  SmallClosures small{table,
-                      scratch,
-                      attributes,
-                      std::vector<Bits>(
-                          attributes <= kMemoAttributes ? attributes : 0),
-                      attributes <= kMemoAttributes
-                          ? sharedClosures(table, attributes)
-                          : std::vector<int>{},
-                      {},
-                      std::vector<std::vector<int>>(
-                          attributes <= kMemoAttributes ? 0 : attributes),
-                      std::vector<char>(
-                          attributes <= kMemoAttributes ? 0 : attributes, 0)};
+  SmallClosures small{
+      table,
+      scratch,
+      attributes,
+      std::vector<Bits>(attributes <= kMemoAttributes ? attributes : 0),
+      attributes <= kMemoAttributes ? sharedClosures(table, attributes)
+                                    : std::vector<int>{},
+      {},
+      std::vector<std::vector<int>>(attributes <= kMemoAttributes ? 0
+                                                                  : attributes),
+      std::vector<char>(attributes <= kMemoAttributes ? 0 : attributes, 0)};
   computeClosure(table, scratch, {}, nullptr);
   small.empty.assign(wordsFor(small.attributes), 0);
   for (int r : scratch.reached) setBit(small.empty, r);
@@ -372,8 +369,8 @@ DependencyTable minimalCover(const DependencyTable& table,
     // Singles come sorted, so those of one left side are neighbours.
     if (d == 0 || singles[d - 1].first != left) {
       if (left.empty()) {
-        cover.unconditional.push_back(
-            static_cast<int>(cover.leftBegin.size()) - 1);
+        cover.unconditional.push_back(static_cast<int>(cover.leftBegin.size()) -
+                                      1);
       }
       for (int a : left) cover.lefts.push_back(names[a]);
       cover.leftBegin.push_back(static_cast<int>(cover.lefts.size()));

@@ -81,8 +81,7 @@ int holdsKey(Reach& reach, const std::vector<char>& derived,
     const std::vector<int>& start =
         engine ? given[i] : (*more)[i - given.size()];
     if ((engine && !isPresent(reach, static_cast<int>(i))) ||
-        start.size() < underived ||
-        start.size() < partsNeeded) {
+        start.size() < underived || start.size() < partsNeeded) {
       continue;
     }
     std::size_t held = 0;  // names of the component on no right side
@@ -255,9 +254,9 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   };
   bool in = false;
   if (entries.from.size() == 1) {
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(entries.from[0]) << 32 |
-        static_cast<std::uint32_t>(a);
+    const std::uint64_t key = static_cast<std::uint64_t>(entries.from[0])
+                                  << 32 |
+                              static_cast<std::uint32_t>(a);
     const auto found = entries.single.find(key);
     if (found != entries.single.end()) {
       in = found->second;
@@ -387,8 +386,7 @@ std::vector<std::vector<int>> repair(const Source& source) {
   if (preserved) {
     Reach reach = makeReach(source);
     const DependencyTable& t = source.dependencies;
-    if (holdsKey(reach, derivedNames(reach), linkedParts(t, attributes)) >=
-        0) {
+    if (holdsKey(reach, derivedNames(reach), linkedParts(t, attributes)) >= 0) {
       return {};
     }
   }
@@ -418,9 +416,8 @@ std::vector<std::vector<int>> repair(const Source& source) {
   for (std::size_t g = 0; g < lost.size(); ++g) {
     candidates[g] = static_cast<int>(g);
   }
-  std::stable_sort(candidates.begin(), candidates.end(), [&](int x, int y) {
-    return lost[x].names < lost[y].names;
-  });
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](int x, int y) { return lost[x].names < lost[y].names; });
   candidates.erase(
       std::unique(candidates.begin(), candidates.end(),
                   [&](int x, int y) { return lost[x].names == lost[y].names; }),
@@ -452,10 +449,10 @@ std::vector<std::vector<int>> repair(const Source& source) {
   if (witness < 0) {
     std::vector<int> key = keyOf(reach, derived, schemaOf(reach));
     witness = static_cast<int>(given + adding.size());
-    const auto to = std::lower_bound(
-        added.begin(), added.end(), key, [&](const Added& entry, const auto& k) {
-          return adding[entry.at - given] < k;
-        });
+    const auto to = std::lower_bound(added.begin(), added.end(), key,
+                                     [&](const Added& entry, const auto& k) {
+                                       return adding[entry.at - given] < k;
+                                     });
     added.insert(to, {witness, -1});
     adding.push_back(std::move(key));
   }
@@ -494,9 +491,13 @@ std::vector<std::vector<int>> repair(const Source& source) {
     }
     if (homes[g] == 0) homeless.push_back(static_cast<int>(g));
   }
-  Entries entries{derived, std::vector<std::vector<signed char>>(all.size()),
+  Entries entries{derived,
+                  std::vector<std::vector<signed char>>(all.size()),
                   std::vector<int>(attributes, -1),
-                  std::vector<char>(all.size(), 0), {}, {}, {}};
+                  std::vector<char>(all.size(), 0),
+                  {},
+                  {},
+                  {}};
   std::vector<int> start, goal, held;
   for (auto it = added.begin(); it != added.end();) {
     const auto [at, group] = *it;

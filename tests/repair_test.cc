@@ -151,9 +151,9 @@ TEST(Repair, ShapesSettledWithoutReaches) {
   for (const auto& c : cases) {
     std::ostringstream library, run;
     writeRepairBlock(library, c.decomposition, c.dependencies);
-    writeRepairBlock(run,
-                     Sections{numberSource(c.decomposition, c.dependencies),
-                              Reading{}});
+    writeRepairBlock(
+        run,
+        Sections{numberSource(c.decomposition, c.dependencies), Reading{}});
     EXPECT_EQ(c.block, library.str()) << c.name;
     EXPECT_EQ(c.block, run.str()) << c.name;
   }
