@@ -375,13 +375,6 @@ bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
 
 std::vector<std::vector<int>> repair(const Source& source) {
   const std::size_t attributes = source.index.names.size();
-  std::vector<std::vector<int>> components;
-  const std::vector<int>& begin = source.componentBegin;
-  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
-    components.emplace_back(source.componentNames.begin() + begin[c],
-                            source.componentNames.begin() + begin[c + 1]);
-  }
-  const std::size_t given = components.size();
   const bool preserved = preserve(source);
   if (preserved) {
     Reach reach = makeReach(source);
@@ -395,6 +388,13 @@ std::vector<std::vector<int>> repair(const Source& source) {
   // they are preserved. The given components preserve every group but the
   // lost ones, and the more components, the more they preserve.
   const DependencyTable cover = minimalCover(source.dependencies, attributes);
+  std::vector<std::vector<int>> components;
+  const std::vector<int>& begin = source.componentBegin;
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    components.emplace_back(source.componentNames.begin() + begin[c],
+                            source.componentNames.begin() + begin[c + 1]);
+  }
+  const std::size_t given = components.size();
   Reach reach = makeReach(source.index, cover, std::move(components));
   std::vector<LostGroup> lost;
   if (!preserved) {
@@ -500,7 +500,8 @@ std::vector<std::vector<int>> repair(const Source& source) {
                   {}};
   std::vector<int> start, goal, held;
   for (auto it = added.begin(); it != added.end();) {
-    const auto [at, group] = *it;
+    const int at = it->at;
+    const int group = it->group;
     setPresent(reach, at, false);
     const auto keeps = [&](int g) {
       const int d = lost[g].dependency;
