@@ -136,8 +136,8 @@ bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
   if (reached(c.scratch, right)) return true;
   if (left.size() == 1 && c.attributes > kMemoAttributes && !c.wide[left[0]]) {
     // The closure ran to its end.
-    std::vector<int>& closure = c.small[left[0]];
     if (c.scratch.reached.size() <= kKeptClosure) {
+      std::vector<int>& closure = c.small[left[0]];
       closure = c.scratch.reached;
       std::sort(closure.begin(), closure.end());
     } else {
