@@ -34,7 +34,7 @@ const std::vector<Option>& options() {
        "the keys and normal form of each component and of the schema",
        writeNormalFormsBlock, false},
       {"--repair", "the components to add to preserve and join losslessly",
-       fromSets<writeRepairBlock>, false},
+       writeRepairBlock, false},
   };
   return table;
 }

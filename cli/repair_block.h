@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "cli/sections.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -15,5 +16,8 @@ void writeAdded(std::ostream& out, const Decomposition& added);
 // Repairs the decomposition and writes what it adds: the block of --repair.
 void writeRepairBlock(std::ostream& out, const Decomposition& decomposition,
                       const DependencySet& dependencies);
+
+// The block of --repair from the numbered source the run read.
+void writeRepairBlock(std::ostream& out, const Sections& sections);
 
 }  // namespace fdkeeper

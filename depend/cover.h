@@ -2,6 +2,9 @@
 // starting point of a repair.
 #pragma once
 
+#include <cstddef>
+
+#include "depend/dependency_table.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -14,12 +17,16 @@ namespace fdkeeper {
 // left side joined into one. The result implies exactly what the input
 // implies; the empty dependency and an empty set give an empty cover.
 //
-// With ||F|| the total size of the dependencies: every test is a closure that
-// costs at most O(||F||) and stops once the right name is reached, one per
-// left-side name and one per dependency, so O(||F||^2) time at worst. The
-// closures of single names are kept once computed, which settles most
-// left-side tests at the cost of a bit per pair of names: O(||F|| +
-// min(names, 4096)^2 / 8 bytes) memory.
+// With ||F|| the total size of the dependencies and n their names:
+// O(||F||^2) time and O(||F|| + min(n, 4096)^2 / 8) memory at worst
+// (depend/cover.cc).
 DependencySet minimalCover(const DependencySet& dependencies);
+
+// minimalCover on a numbered table (dependencies in set order, each side
+// ascending, numbers below attributes that ascend as the names do): the same
+// cover in the same numbers, its groups in set order, users indexed. The
+// same bound, plus O(attributes) for the numbering.
+DependencyTable minimalCover(const DependencyTable& table,
+                             std::size_t attributes);
 
 }  // namespace fdkeeper

@@ -816,6 +816,18 @@ Reach makeReach(const Source& source) {
   return reach;
 }
 
+Reach makeReach(const AttributeIndex& index, const DependencyTable& table,
+                std::vector<std::vector<int>> components) {
+  Reach reach;
+  reach.engine = std::make_unique<ReachEngine>();
+  ReachEngine& e = *reach.engine;
+  e.index = &index;
+  e.table = &table;
+  e.members = std::move(components);
+  build(e);
+  return reach;
+}
+
 bool reaches(Reach& reach, int d) { return grow(engineOf(reach), d); }
 
 std::vector<int> currentReach(Reach& reach) {
@@ -843,6 +855,22 @@ std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
   std::vector<int> names = e.reach;
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool reachesFrom(Reach& reach, const std::vector<int>& start,
+                 const std::vector<int>& goal) {
+  ReachEngine& e = engineOf(reach);
+  startReachFrom(e, start.data(), start.data() + start.size());
+  // It belongs to no dependency, so the next one starts its own.
+  e.live = -1;
+  e.settled = true;
+  for (int a : goal) {
+    if (inReach(e, a) || e.rightStamp[a] == e.epoch) continue;
+    ++e.rightMissing;
+    e.rightStamp[a] = e.epoch;
+  }
+  run(e);
+  return e.rightMissing == 0;
 }
 
 void setPresent(Reach& reach, int c, bool present) {

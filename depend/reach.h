@@ -39,6 +39,12 @@ Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
 // the source's.
 Reach makeReach(const Source& source);
 
+// Returns the engine over a numbered table of dependencies (users indexed,
+// numbers below the size of index) and the components, reading index and
+// table in place: both must outlive it. O(s) time and memory besides them.
+Reach makeReach(const AttributeIndex& index, const DependencyTable& table,
+                std::vector<std::vector<int>> components);
+
 // Returns true when the present components preserve dependency d of the
 // table (in set order): the reach of its left side, grown by each present
 // component R with the part inside R of the closure of the reach's part
@@ -57,6 +63,11 @@ std::vector<int> currentReach(Reach& reach);
 // Returns the final reach of start through the present components,
 // ascending: the same bound as reaches.
 std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start);
+
+// Returns true when the reach of start through the present components comes
+// to hold every name of goal: the same bound as reaches.
+bool reachesFrom(Reach& reach, const std::vector<int>& start,
+                 const std::vector<int>& goal);
 
 // Leaves component c out of the reach or puts it back. O(size of c plus the
 // dependencies found preserved since the last change).

@@ -1,7 +1,10 @@
 #include "depend/repair.h"
 
 #include <algorithm>
-#include <map>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,9 +13,24 @@
 #include "depend/dependency_table.h"
 #include "depend/preserve.h"
 #include "depend/reach.h"
-#include "depend/set_ops.h"
+#include "depend/source.h"
 
 namespace fdkeeper {
+
+// The bound. The verdict first, O(|F| * (m + |F|) * s) (depend/preserve.h);
+// the minimal cover, O(||F||^2) within O(||F|| * s) (depend/cover.h); a reach
+// for each of its groups to find the lost ones, O((m + |F|) * s) each. The
+// key: one closure for the names on no right side, then one within a part for
+// each name, O(n * s). The drop tests, one pass over the k added components:
+// the entry test asks each member of a component of at most 8 names once
+// whether it follows from the others, a closure, O(s * ||F||) over the run,
+// and otherwise reads counts; then one reach for the tested group, at most 64
+// closures and reaches to show the component gives nothing new, or one reach
+// for each of the l groups left without a home, each reach O((m + 1) * s)
+// since no two groups share a left side; and a test for a component holding
+// a key when the one tested is that component, one closure per component,
+// O(m * s). Memory: the engine's O(s), the cover's O(||F|| + min(n, 4096)^2 /
+// 8), per member of a component one verdict and per name one count.
 
 namespace {
 
@@ -40,11 +58,14 @@ std::vector<int> schemaOf(const Reach& reach) {
 // the schema. A name on no right side is in every such component, and without
 // empty left sides such a component has a name in every linked part of the
 // schema (parts, from linkedParts), so only those holding all of them are
-// closed.
+// closed. The components in more, when given, count as present after those
+// of the engine.
 int holdsKey(Reach& reach, const std::vector<char>& derived,
-             const std::vector<int>& parts) {
+             const std::vector<int>& parts,
+             const std::vector<std::vector<int>>* more = nullptr) {
   const std::vector<int> goal = schemaOf(reach);
-  const std::vector<std::vector<int>>& components = componentsOf(reach);
+  const std::vector<std::vector<int>>& given = componentsOf(reach);
+  const std::size_t count = given.size() + (more ? more->size() : 0);
   std::size_t underived = 0;
   std::vector<int> seen(parts.size(), -1);  // per part: the latest that met it
   std::size_t partsNeeded = 0;
@@ -55,10 +76,12 @@ int holdsKey(Reach& reach, const std::vector<char>& derived,
     }
   }
   for (int a : goal) underived += derived[a] ? 0 : 1;
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    const std::vector<int>& start = components[i];
-    if (!isPresent(reach, static_cast<int>(i)) || start.size() < underived ||
-        start.size() < partsNeeded) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool engine = i < given.size();
+    const std::vector<int>& start =
+        engine ? given[i] : (*more)[i - given.size()];
+    if ((engine && !isPresent(reach, static_cast<int>(i))) ||
+        start.size() < underived || start.size() < partsNeeded) {
       continue;
     }
     std::size_t held = 0;  // names of the component on no right side
@@ -139,9 +162,24 @@ std::vector<int> keyOf(Reach& reach, const std::vector<char>& derived,
     positions[i] = static_cast<int>(i);
   }
   indexByKey(in.size(), positions, inPart, partBegin, partNames);
+  // A name on no right side stays in every key, so what follows from those
+  // names alone follows from what is left at every step, with no closure
+  // of its own; on the fan and the staircase with unused names that is
+  // every name (--repair on fan-2000: 40 ms, 93 ms without; stairu-2048:
+  // 64 ms, 93 ms without).
   std::vector<int> key, fewer, goal(1);
+  for (int a : schema) {
+    if (!derived[a]) fewer.push_back(a);
+  }
+  computeClosure(t, scratchOf(reach), fewer, nullptr);
+  std::vector<char> given(in.size(), 0);
+  for (int a : scratchOf(reach).reached) given[a] = 1;
   for (std::size_t i = 0; i < schema.size(); ++i) {
     const int a = schema[i];
+    if (derived[a] && given[a]) {
+      in[a] = 0;
+      continue;
+    }
     bool follows = false;
     if (derived[a]) {
       in[a] = 0;
@@ -163,23 +201,185 @@ std::vector<int> keyOf(Reach& reach, const std::vector<char>& derived,
   return key;
 }
 
+// Components up to this many names may be shown to give nothing new, one
+// closure and one reach for each set of their names.
+constexpr std::size_t kWidestShaken = 6;
+
+// Components up to this many names tell which of their names they can let
+// into a reach; wider ones are taken to let in every name.
+constexpr std::size_t kWidestTold = 8;
+
+// What tells, before a reach, that a name can never join the reach of a
+// left side X once some components are gone: a name A enters only through
+// a present component R holding it whose closure of its part of the reach
+// holds A. That part lies within R without A, and within X and the names on
+// some right side, as nothing else ever joins a reach; so R can let A in
+// only when A follows from (R - A) & (X + derived). The verdict without X
+// is kept per member of each component, and per name the number of
+// components still there that let it in so. It carries the ladder and the
+// fan, whose kept components all fail their drop test so, each otherwise
+// after a reach of thousands of names (--repair on ladder-5000: 62 ms, 3.8 s
+// without; fan-2000: 42 ms, 0.56 s without).
+struct Entries {
+  const std::vector<char>& derived;
+  // Per component, per member in order: -1 unknown, else whether the
+  // member follows from the component's other derived names.
+  std::vector<std::vector<signed char>> lets;
+  std::vector<int> open;      // per name: -1 unknown, else the count
+  std::vector<char> dropped;  // per component: left out for good
+  // Closures of single names, by (name << 32 | goal): the components of a
+  // family often meet a name's other holders in one derived name alone.
+  std::unordered_map<std::uint64_t, bool> single;
+  std::vector<int> from, goal;
+};
+
+bool letsIn(Entries& entries, Reach& reach, int c, int a) {
+  const std::vector<int>& members = componentsOf(reach)[c];
+  const auto at = static_cast<std::size_t>(
+      std::lower_bound(members.begin(), members.end(), a) - members.begin());
+  // A wide component could cost more closures than the reach they save.
+  if (members.size() > kWidestTold) return true;
+  std::vector<signed char>& lets = entries.lets[c];
+  if (lets.empty()) lets.assign(members.size(), -1);
+  if (lets[at] >= 0) return lets[at] != 0;
+  entries.from.clear();
+  for (int b : members) {
+    if (b != a && entries.derived[b]) entries.from.push_back(b);
+  }
+  entries.goal.assign(1, a);
+  const auto closes = [&] {
+    computeClosure(tableOf(reach), scratchOf(reach), entries.from,
+                   &entries.goal);
+    return reached(scratchOf(reach), a);
+  };
+  bool in = false;
+  if (entries.from.size() == 1) {
+    const std::uint64_t key = static_cast<std::uint64_t>(entries.from[0])
+                                  << 32 |
+                              static_cast<std::uint32_t>(a);
+    const auto found = entries.single.find(key);
+    if (found != entries.single.end()) {
+      in = found->second;
+    } else {
+      in = closes();
+      entries.single.emplace(key, in);
+    }
+  } else {
+    in = closes();
+  }
+  lets[at] = in ? 1 : 0;
+  return in;
+}
+
+// Returns false when name a can never join the reach of left through the
+// components there but tested; true means maybe.
+bool mayEnter(Entries& entries, Reach& reach, int tested, int a,
+              const int* left, const int* leftEnd) {
+  int& open = entries.open[a];
+  const auto [first, last] = holdersOf(reach, a);
+  if (open < 0) {
+    open = 0;
+    for (const int* c = first; c != last; ++c) {
+      if (!entries.dropped[*c] && letsIn(entries, reach, *c, a)) ++open;
+    }
+  }
+  const std::vector<int>& out = componentsOf(reach)[tested];
+  const bool testedHolds = std::binary_search(out.begin(), out.end(), a);
+  if (open - (testedHolds && letsIn(entries, reach, tested, a) ? 1 : 0) > 0) {
+    return true;
+  }
+  // A name of left on no right side may still let a in through a holder of
+  // both, found among the fewer holders: those of a, or those of the names.
+  std::ptrdiff_t others = 0;
+  for (const int* b = left; b != leftEnd; ++b) {
+    if (entries.derived[*b]) continue;
+    const auto [from, to] = holdersOf(reach, *b);
+    others += to - from;
+  }
+  const auto usable = [&](int c) { return c != tested && !entries.dropped[c]; };
+  const auto holds = [&](int c, int b) {
+    const std::vector<int>& members = componentsOf(reach)[c];
+    return std::binary_search(members.begin(), members.end(), b);
+  };
+  if (last - first <= others) {
+    for (const int* c = first; c != last; ++c) {
+      if (!usable(*c)) continue;
+      for (const int* b = left; b != leftEnd; ++b) {
+        if (!entries.derived[*b] && holds(*c, *b)) return true;
+      }
+    }
+    return false;
+  }
+  for (const int* b = left; b != leftEnd; ++b) {
+    if (entries.derived[*b]) continue;
+    const auto [from, to] = holdersOf(reach, *b);
+    for (const int* c = from; c != to; ++c) {
+      if (usable(*c) && holds(*c, a)) return true;
+    }
+  }
+  return false;
+}
+
+// Leaves component c out for good.
+void dropFor(Entries& entries, Reach& reach, int c) {
+  entries.dropped[c] = 1;
+  for (int a : componentsOf(reach)[c]) {
+    if (entries.open[a] > 0 && letsIn(entries, reach, c, a)) {
+      --entries.open[a];
+    }
+  }
+}
+
+// Returns true when the components present keep every answer that component
+// c gave: for each set S of its names, the names of c in the closure of S
+// join the reach of S without c. Then the reach of any start is the same
+// without c: the reach without c is closed under c too, since c's part of it
+// is such an S, whose answer lies within the reach of S, itself within that
+// reach. So every group that was preserved stays so, and no group needs a
+// reach of its own. It carries the families whose dropped components leave
+// many groups without a home, whose reaches would run again at every later
+// test (--repair on cycle-2048: 38 ms, 0.61 s without; dense-5000: 0.21 s,
+// 0.92 s without).
+// The sets holding the names of held, a set whose reach without c is known
+// to hold all of c, are skipped.
+bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
+                     std::vector<int>& start, std::vector<int>& goal) {
+  const std::vector<int>& members = componentsOf(reach)[c];
+  const std::size_t subsets = std::size_t{1} << members.size();
+  std::size_t skip = 0;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (std::binary_search(held.begin(), held.end(), members[i])) {
+      skip |= std::size_t{1} << i;
+    }
+  }
+  for (std::size_t mask = 0; mask < subsets; ++mask) {
+    if (!held.empty() && (mask & skip) == skip) continue;
+    start.clear();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (mask >> i & 1) start.push_back(members[i]);
+    }
+    ClosureScratch& scratch = scratchOf(reach);
+    computeClosure(tableOf(reach), scratch, start, &members);
+    goal.clear();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (!(mask >> i & 1) && reached(scratch, members[i])) {
+        goal.push_back(members[i]);
+      }
+    }
+    if (!goal.empty() && !reachesFrom(reach, start, goal)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-Decomposition repair(const Decomposition& decomposition,
-                     const DependencySet& dependencies) {
-  // The cover's names are among the dependencies', so one index serves both.
-  AttributeIndex index = indexAttributes(dependencies, decomposition);
-  std::vector<std::vector<int>> components;
-  for (const AttributeSet& component : decomposition) {
-    components.emplace_back();
-    appendNumbers(index, component, components.back());
-  }
-  const bool preserved = preserve(decomposition, dependencies);
+std::vector<std::vector<int>> repair(const Source& source) {
+  const std::size_t attributes = source.index.names.size();
+  const bool preserved = preserve(source);
   if (preserved) {
-    Reach given = makeReach(index, dependencies, components);
-    if (holdsKey(given, derivedNames(given),
-                 linkedParts(tableOf(given), indexOf(given).names.size())) >=
-        0) {
+    Reach reach = makeReach(source);
+    const DependencyTable& t = source.dependencies;
+    if (holdsKey(reach, derivedNames(reach), linkedParts(t, attributes)) >= 0) {
       return {};
     }
   }
@@ -187,69 +387,103 @@ Decomposition repair(const Decomposition& decomposition,
   // below in their place, and it is smaller: it loses nothing exactly when
   // they are preserved. The given components preserve every group but the
   // lost ones, and the more components, the more they preserve.
-  const DependencySet cover = minimalCover(dependencies);
-  Reach reach = makeReach(index, cover, std::move(components));
+  const DependencyTable cover = minimalCover(source.dependencies, attributes);
+  std::vector<std::vector<int>> components;
+  const std::vector<int>& begin = source.componentBegin;
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    components.emplace_back(source.componentNames.begin() + begin[c],
+                            source.componentNames.begin() + begin[c + 1]);
+  }
+  const std::size_t given = components.size();
+  Reach reach = makeReach(source.index, cover, std::move(components));
   std::vector<LostGroup> lost;
-  std::map<AttributeSet, int> candidates;  // the names of a group: the first
   if (!preserved) {
-    int d = 0;
-    for (const Dependency& dependency : cover) {
-      if (!reaches(reach, d)) {
-        const AttributeSet names = Union(dependency.first, dependency.second);
-        LostGroup group{d, {}};
-        appendNumbers(index, names, group.names);
-        candidates.emplace(names, static_cast<int>(lost.size()));
-        lost.push_back(std::move(group));
-      }
-      ++d;
+    const int count = static_cast<int>(cover.leftBegin.size()) - 1;
+    for (int d = 0; d < count; ++d) {
+      if (reaches(reach, d)) continue;
+      LostGroup group{d, {}};
+      std::merge(cover.lefts.begin() + cover.leftBegin[d],
+                 cover.lefts.begin() + cover.leftBegin[d + 1],
+                 cover.rights.begin() + cover.rightBegin[d],
+                 cover.rights.begin() + cover.rightBegin[d + 1],
+                 std::back_inserter(group.names));
+      lost.push_back(std::move(group));
     }
   }
-  std::vector<std::vector<int>> naming(index.names.size());  // per name
-  for (const auto& [component, group] : candidates) {
+  // The candidates: one group for each set of names, the first, in the set
+  // order of the names, which their numbers keep.
+  std::vector<int> candidates(lost.size());
+  for (std::size_t g = 0; g < lost.size(); ++g) {
+    candidates[g] = static_cast<int>(g);
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](int x, int y) { return lost[x].names < lost[y].names; });
+  candidates.erase(
+      std::unique(candidates.begin(), candidates.end(),
+                  [&](int x, int y) { return lost[x].names == lost[y].names; }),
+      candidates.end());
+  std::vector<std::vector<int>> naming(attributes);  // per name
+  for (int group : candidates) {
     for (int a : lost[group].names) naming[a].push_back(group);
   }
-  // The added components, each with where it is and the group naming it.
-  std::map<AttributeSet, std::pair<int, int>> added;
+  // The added components in set order, each with where it is and the group
+  // naming it (-1 for the key).
+  struct Added {
+    int at, group;
+  };
+  std::vector<Added> added;
   std::vector<std::vector<int>> adding;
-  for (const auto& [component, group] : candidates) {
+  for (int group : candidates) {
     if (withinAnother(naming, lost, group)) continue;
-    const auto at =
-        static_cast<int>(componentsOf(reach).size() + adding.size());
+    added.push_back({static_cast<int>(given + adding.size()), group});
     adding.push_back(lost[group].names);
-    added.emplace(component, std::make_pair(at, group));
   }
-  addComponents(reach, std::move(adding));
   const std::vector<char> derived = derivedNames(reach);
-  const std::vector<int> parts =
-      linkedParts(tableOf(reach), indexOf(reach).names.size());
+  const std::vector<int> parts = linkedParts(cover, attributes);
 
   // Every group of the cover now lies within a component, so the join is
   // lossless exactly when a component holds a key. None holds the key found
-  // then, as its closure would hold the schema.
-  int witness = holdsKey(reach, derived, parts);
+  // then, as its closure would hold the schema. The key joins the others
+  // before the engine takes them, as each addition rebuilds its tables.
+  int witness = holdsKey(reach, derived, parts, &adding);
   if (witness < 0) {
     std::vector<int> key = keyOf(reach, derived, schemaOf(reach));
-    const AttributeSet names = namesOf(indexOf(reach), key);
-    witness = static_cast<int>(componentsOf(reach).size());
-    addComponents(reach, {std::move(key)});
-    added.emplace(names, std::make_pair(witness, -1));
+    witness = static_cast<int>(given + adding.size());
+    const auto to = std::lower_bound(added.begin(), added.end(), key,
+                                     [&](const Added& entry, const auto& k) {
+                                       return adding[entry.at - given] < k;
+                                     });
+    added.insert(to, {witness, -1});
+    adding.push_back(std::move(key));
   }
+  addComponents(reach, std::move(adding));
 
   // An added component goes when the rest still preserves the cover and
-  // holds a key. Most are kept, and the group that named one, lost without
-  // it, tells so at the cost of one reach; dropping one can let another go.
-  // A group with a present home other than the one tested is preserved by
-  // it, so only the groups whose homes are all gone, and those whose last
-  // home is the one tested, need a reach. The witness, a component whose
-  // closure holds the schema, still does after any drop but its own.
+  // holds a key. Both only fail more with fewer components, and components
+  // only go, so one kept once would be kept at every later pass: a single
+  // pass in ascending order gives what passes until none goes give.
+  //
+  // Most are kept, and the group that named one, lost without it, tells so
+  // at the cost of one reach; dropping one can let another go. A group
+  // with a present home other than the one tested is preserved by it, so
+  // only the groups whose homes are all gone, and those whose last home is
+  // the one tested, need a reach. The witness, a component whose closure
+  // holds the schema, still does after any drop but its own.
+  const std::vector<std::vector<int>>& all = componentsOf(reach);
   std::vector<int> homes(lost.size(), 0), homeless;
-  std::vector<std::vector<int>> homeTo(componentsOf(reach).size());
+  std::vector<std::vector<int>> homeTo(all.size());
   for (std::size_t g = 0; g < lost.size(); ++g) {
     const std::vector<int>& names = lost[g].names;
-    const auto [from, to] = holdersOf(reach, names.front());
+    const auto held = [&](int a) {
+      const auto [from, to] = holdersOf(reach, a);
+      return to - from;
+    };
+    const auto [from, to] = holdersOf(
+        reach, *std::min_element(names.begin(), names.end(), [&](int x, int y) {
+          return held(x) < held(y);
+        }));
     for (const int* c = from; c != to; ++c) {
-      const std::vector<int>& members = componentsOf(reach)[*c];
-      if (std::includes(members.begin(), members.end(), names.begin(),
+      if (std::includes(all[*c].begin(), all[*c].end(), names.begin(),
                         names.end())) {
         ++homes[g];
         homeTo[*c].push_back(static_cast<int>(g));
@@ -257,37 +491,82 @@ Decomposition repair(const Decomposition& decomposition,
     }
     if (homes[g] == 0) homeless.push_back(static_cast<int>(g));
   }
-  const auto keeps = [&](int group) {
-    return reaches(reach, lost[group].dependency);
-  };
-  for (bool dropped = true; dropped;) {
-    dropped = false;
-    for (auto it = added.begin(); it != added.end();) {
-      const auto [at, group] = it->second;
-      setPresent(reach, at, false);
-      std::vector<int> orphans = homeless;
-      for (int g : homeTo[at]) {
-        if (homes[g] == 1) orphans.push_back(g);
-      }
-      int keyed = witness;
-      if (at == witness) keyed = holdsKey(reach, derived, parts);
-      if ((group < 0 || keeps(group)) && keyed >= 0 &&
-          std::all_of(orphans.begin(), orphans.end(), keeps)) {
-        witness = keyed;
-        for (int g : homeTo[at]) {
-          if (--homes[g] == 0) homeless.push_back(g);
+  Entries entries{derived,
+                  std::vector<std::vector<signed char>>(all.size()),
+                  std::vector<int>(attributes, -1),
+                  std::vector<char>(all.size(), 0),
+                  {},
+                  {},
+                  {}};
+  std::vector<int> start, goal, held;
+  for (auto it = added.begin(); it != added.end();) {
+    const int at = it->at;
+    const int group = it->group;
+    setPresent(reach, at, false);
+    const auto keeps = [&](int g) {
+      const int d = lost[g].dependency;
+      const int* left = cover.lefts.data() + cover.leftBegin[d];
+      const int* leftEnd = cover.lefts.data() + cover.leftBegin[d + 1];
+      for (int i = cover.rightBegin[d]; i < cover.rightBegin[d + 1]; ++i) {
+        if (!mayEnter(entries, reach, at, cover.rights[i], left, leftEnd)) {
+          return false;
         }
-        it = added.erase(it);
-        dropped = true;
-      } else {
-        setPresent(reach, at, true);
-        ++it;
+      }
+      return reaches(reach, d);
+    };
+    bool goes = group < 0 || keeps(group);
+    // The group's left side reaches all of its component, its own names.
+    held.clear();
+    if (group >= 0) {
+      const int d = lost[group].dependency;
+      held.assign(cover.lefts.begin() + cover.leftBegin[d],
+                  cover.lefts.begin() + cover.leftBegin[d + 1]);
+    }
+    int keyed = witness;
+    if (goes && at == witness) keyed = holdsKey(reach, derived, parts);
+    goes = goes && keyed >= 0;
+    // The orphans: groups left without a present home. Those whose last
+    // home is the one tested fail the most often, so they go first.
+    std::size_t orphans = homeless.size();
+    for (int g : homeTo[at]) orphans += homes[g] == 1 && g != group ? 1 : 0;
+    if (goes && orphans > 0 &&
+        !(all[at].size() <= kWidestShaken &&
+          std::size_t{1} << all[at].size() <= 2 * orphans &&
+          givesNothingNew(reach, at, held, start, goal))) {
+      for (std::size_t i = 0; goes && i < homeTo[at].size(); ++i) {
+        const int g = homeTo[at][i];
+        goes = homes[g] > 1 || g == group || keeps(g);
+      }
+      for (std::size_t i = 0; goes && i < homeless.size(); ++i) {
+        goes = keeps(homeless[i]);
       }
     }
+    if (goes) {
+      witness = keyed;
+      dropFor(entries, reach, at);
+      for (int g : homeTo[at]) {
+        if (--homes[g] == 0) homeless.push_back(g);
+      }
+      it = added.erase(it);
+    } else {
+      setPresent(reach, at, true);
+      ++it;
+    }
   }
-  Decomposition result;
-  for (const auto& entry : added) result.insert(entry.first);
+  std::vector<std::vector<int>> result;
+  result.reserve(added.size());
+  for (const Added& entry : added) result.push_back(all[entry.at]);
   return result;
+}
+
+Decomposition repair(const Decomposition& decomposition,
+                     const DependencySet& dependencies) {
+  const Source source = numberSource(decomposition, dependencies);
+  Decomposition added;
+  for (const std::vector<int>& component : repair(source)) {
+    added.insert(added.end(), namesOf(source.index, component));
+  }
+  return added;
 }
 
 }  // namespace fdkeeper

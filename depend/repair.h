@@ -2,6 +2,8 @@
 // every dependency and has a lossless join, after 3NF synthesis.
 #pragma once
 
+#include <vector>
+
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -18,13 +20,18 @@ namespace fdkeeper {
 // (a) and (b) still hold. So removing any one added component breaks (a) or
 // (b), and none lies within another component, given or added.
 //
-// With ||F|| the size of the dependencies, s that of the input with what is
-// added, m the names of all components, k the number of added components
-// and l the lost groups: O(||F||^2) for the minimal cover, then at most k
-// passes of k drop tests, each a reach per lost group left without another
-// home (depend/reach.h): O(k^2 * l * (m + l) * s) time at worst, O(||F|| +
-// s) memory.
+// With s the size of the input with what is added, ||F|| that of the
+// dependencies, |F| their number, m the names of all components, n the
+// names, k the added components and l the lost groups: O(||F|| * s + (|F| +
+// k * (l + 64)) * (m + |F|) * s) time at worst and O(s + min(n, 4096)^2 / 8)
+// memory (depend/repair.cc).
 Decomposition repair(const Decomposition& decomposition,
                      const DependencySet& dependencies);
+
+struct Source;
+
+// repair on the numbered form of a source, as the run reads it: the
+// components to add in set order, each the ascending numbers of its names.
+std::vector<std::vector<int>> repair(const Source& source);
 
 }  // namespace fdkeeper

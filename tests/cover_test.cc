@@ -57,6 +57,30 @@ TEST(Cover, Cases) {
   }
 }
 
+// Past 4,096 names the closures of single names are no longer kept as bits
+// but, when small, as lists: the rungs of a ladder, each with a detour that
+// makes a shortcut redundant and a long left side that shrinks.
+TEST(Cover, ManyNamesPastTheBitTables) {
+  constexpr int kRungs = 2100;  // 2 + 2 * kRungs names
+  DependencySet dependencies, expected;
+  for (int i = 0; i < kRungs; ++i) {
+    const std::string w = "w" + std::to_string(i);
+    const std::string v = "v" + std::to_string(i);
+    const std::string next = "w" + std::to_string(i + 1);
+    dependencies.insert({{"a", w}, {v}});
+    dependencies.insert({{"a", v, w}, {next}});
+    dependencies.insert({{"a", w}, {next}});
+    expected.insert({{"a", w}, {v}});
+    expected.insert({{v}, {next}});
+  }
+  // Only the detour's last step is missing: v_i -> w_(i+1) itself.
+  for (int i = 0; i < kRungs; ++i) {
+    dependencies.insert(
+        {{"v" + std::to_string(i)}, {"w" + std::to_string(i + 1)}});
+  }
+  EXPECT_TRUE(expected == minimalCover(dependencies));
+}
+
 bool implies(const DependencySet& from, const DependencySet& to) {
   for (const auto& [left, right] : to) {
     if (!isSubSet(right, oracle::closure(from, left))) return false;

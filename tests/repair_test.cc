@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "cli/repair_block.h"
+#include "cli/sections.h"
 #include "depend/format.h"
 #include "depend/set_ops.h"
+#include "depend/source.h"
 #include "tests/reference/literal_chase.h"
 #include "tests/reference/oracle.h"
 #include "tests/support/draw.h"
@@ -82,6 +84,78 @@ TEST(Repair, Cases) {
     std::ostringstream out;
     writeRepairBlock(out, c.decomposition, c.dependencies);
     EXPECT_EQ(c.block, out.str()) << c.name;
+  }
+}
+
+// Small forms of bench families whose drop tests are settled without a
+// reach of their own: the ladder's and the fan's components that no other
+// lets their names into, and the cycle's, which give nothing new once the
+// others are there. The run's block, from the numbered source, must be the
+// library's, byte for byte.
+TEST(Repair, ShapesSettledWithoutReaches) {
+  static const struct {
+    const char* name;
+    Decomposition decomposition;
+    DependencySet dependencies;
+    std::string block;
+  } cases[] = {
+      {"a ladder of four rungs",
+       {{"w1", "w2", "w3", "w4"},
+        {"a", "w1", "w2"},
+        {"a", "w2", "w3"},
+        {"a", "w3", "w4"}},
+       {{{"a", "w1"}, {"v1"}},
+        {{"v1"}, {"w2"}},
+        {{"a", "w2"}, {"v2"}},
+        {{"v2"}, {"w3"}},
+        {{"a", "w3"}, {"v3"}},
+        {{"v3"}, {"w4"}},
+        {{"a", "w1"}, {"w4", "zz"}},
+        {{"a", "w2"}, {"w4", "zz"}},
+        {{"a", "w3"}, {"w4", "zz"}}},
+       "add {a, v1, w1}\nadd {a, v2, w2}\nadd {a, v3, w3, zz}\n"
+       "add {v1, w2}\nadd {v2, w3}\nadd {v3, w4}\n6 components added\n"},
+      {"a fan of three",
+       {{"x0", "r1"}, {"x1", "r1"}, {"x2", "r1"}, {"r1", "r2"}},
+       {{{"x0"}, {"r1"}},
+        {{"x0"}, {"z"}},
+        {{"x1"}, {"r1"}},
+        {{"x1"}, {"z"}},
+        {{"x2"}, {"r1"}},
+        {{"x2"}, {"z"}},
+        {{"r1"}, {"c0"}},
+        {{"c0"}, {"c1"}},
+        {{"c1"}, {"c2"}}},
+       "add {c0, c1}\nadd {c0, r1}\nadd {c1, c2}\nadd {r1, x0, z}\n"
+       "add {r1, x1, z}\nadd {r1, x2, z}\nadd {r2, x0, x1, x2}\n"
+       "7 components added\n"},
+      {"a cycle of three outside every component",
+       {{"x0", "c0"},
+        {"x1", "c1"},
+        {"x2", "c2"},
+        {"x3", "c0"},
+        {"x4", "c1"},
+        {"x5", "c2"}},
+       {{{"c0"}, {"c1"}},
+        {{"c1"}, {"c2"}},
+        {{"c2"}, {"c0"}},
+        {{"x0"}, {"c1"}},
+        {{"x1"}, {"c2"}},
+        {{"x2"}, {"c0"}},
+        {{"x3"}, {"c1"}},
+        {{"x4"}, {"c2"}},
+        {{"x5"}, {"c0"}}},
+       "add {c0, c2}\nadd {c1, c2}\nadd {x0, x1, x2, x3, x4, x5}\n"
+       "3 components added\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream library, run;
+    writeRepairBlock(library, c.decomposition, c.dependencies);
+    writeRepairBlock(
+        run,
+        Sections{numberSource(c.decomposition, c.dependencies), Reading{}});
+    EXPECT_EQ(c.block, library.str()) << c.name;
+    EXPECT_EQ(c.block, run.str()) << c.name;
   }
 }
 
