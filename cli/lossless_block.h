@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <ostream>
 
+#include "cli/sections.h"
 #include "depend/lossless.h"
+#include "depend/source.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -29,6 +31,11 @@ inline constexpr std::size_t kTableauCellLimit = 100000;
 // with them in that order, pass after pass, gives the same tableau); for a
 // lossy join the names of the dependencies in no component, if any; then
 // the tableau's size and how to see the whole ("FDKEEPER_TABLEAU=full").
+// The chase's time and memory (chaseSource), and the cells written.
+void writeLosslessBlockWithin(std::ostream& out, const Source& source,
+                              std::size_t limit);
+
+// The same block for the sets, numbered first.
 void writeLosslessBlockWithin(std::ostream& out,
                               const Decomposition& decomposition,
                               const DependencySet& dependencies,
@@ -36,6 +43,7 @@ void writeLosslessBlockWithin(std::ostream& out,
 
 // The block of --lossless within kTableauCellLimit, or in full when the
 // environment variable FDKEEPER_TABLEAU is "full".
+void writeLosslessBlock(std::ostream& out, const Sections& sections);
 void writeLosslessBlock(std::ostream& out, const Decomposition& decomposition,
                         const DependencySet& dependencies);
 
