@@ -48,8 +48,7 @@ void writeRows(std::ostream& out, const std::string& columns, std::size_t rows,
 }
 
 // Returns the names of the numbers, which ascend, as toString writes them.
-std::string namesText(const Source& source, const int* first,
-                      const int* last) {
+std::string namesText(const Source& source, const int* first, const int* last) {
   std::string text = "{";
   for (const int* n = first; n != last; ++n) {
     if (n != first) text += ", ";

@@ -206,7 +206,9 @@ struct ChaseState {
   std::vector<int> aBegin, aRows;  // per column, the rows holding it
   std::vector<int> parent;         // at a root, minus its class's size
   std::vector<int> next;           // the class's cells as a circular list
-  std::vector<int> symbol;         // at a root: 0 when it holds a, else b's
+  // With dense, every cell outside its component has node columns + column
+  // * rows + row from the start, and equated stays empty until the end.
+  bool dense = false;
   std::vector<ChasedTableau::Cell> equated;
   CellIndex cells;
   FiledRows filed;
@@ -217,6 +219,7 @@ struct ChaseState {
   std::vector<char> used;        // per dependency: has equated symbols
   std::vector<int> applied;      // the dependencies used, in order
   std::vector<int> moved;        // scratch: a class's rows
+  std::vector<int> roots;        // scratch: a row's left-side classes
   // With stopAtAllA: per row, its cells that hold a, and the first row that
   // came to hold a in every column, which ends the chase.
   bool stopAtAllA = false;
@@ -237,6 +240,7 @@ int find(ChaseState& s, int node) {
 // cell that holds a, the equated cell's node, or -1 for a cell alone.
 int nodeOf(const ChaseState& s, int row, int column) {
   if (inComponent(*s.source, row, column)) return column;
+  if (s.dense) return s.columns + column * s.rows + row;
   const int at = findCell(s.cells, s.equated, row, column);
   return at < 0 ? -1 : s.columns + at;
 }
@@ -244,6 +248,7 @@ int nodeOf(const ChaseState& s, int row, int column) {
 int rowOf(const ChaseState& s, int handle) {
   if (handle < 0) return s.aRows[~handle];
   if (handle < s.columns) return s.aRows[s.aBegin[handle]];
+  if (s.dense) return (handle - s.columns) % s.rows;
   return s.equated[handle - s.columns].row;
 }
 
@@ -259,34 +264,34 @@ int addCell(ChaseState& s, int row, int column) {
   s.equated.push_back({row, column, 0});
   s.parent.push_back(-1);
   s.next.push_back(node);
-  s.symbol.push_back(row + 1);
   indexCell(s.cells, s.equated, s.rows);
   return node;
 }
 
 // Returns false when the row cannot agree with another on the left side of
 // d, as one of its cells there is alone in its class; otherwise sets key to a
-// hash of d and the row's classes there.
+// hash of d and the row's classes there, which stay in s.roots.
 bool keyOf(ChaseState& s, int d, int row, std::uint64_t& key) {
   key = mix(0, static_cast<std::uint64_t>(d));
   const DependencyTable& t = *s.table;
+  s.roots.clear();
   for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
     const int node = nodeOf(s, row, t.lefts[i]);
     if (node < 0) return false;
     const int root = find(s, node);
     if (s.parent[root] == -1) return false;
     key = mix(key, static_cast<std::uint64_t>(root));
+    s.roots.push_back(root);
   }
   return true;
 }
 
-// Tells whether two rows that keyOf filed agree on the left side of d: their
-// cells there are in classes, never alone.
-bool agree(ChaseState& s, int d, int row, int other) {
+// Tells whether a filed row has the classes of the latest keyOf on the left
+// side of d: its cells there are in classes, never alone.
+bool agree(ChaseState& s, int d, int other) {
   const DependencyTable& t = *s.table;
   for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-    const int c = t.lefts[i];
-    if (find(s, nodeOf(s, row, c)) != find(s, nodeOf(s, other, c))) {
+    if (find(s, nodeOf(s, other, t.lefts[i])) != s.roots[i - t.leftBegin[d]]) {
       return false;
     }
   }
@@ -306,7 +311,7 @@ void probe(ChaseState& s, int d, int row) {
   if (!keyOf(s, d, row, key)) return;
   const std::uint64_t match = findFiled(s.filed, key, [&](std::uint64_t e) {
     return static_cast<int>(e >> 32) == d &&
-           agree(s, d, row, static_cast<int>(e & 0xFFFFFFFFU));
+           agree(s, d, static_cast<int>(e & 0xFFFFFFFFU));
   });
   if (match == FiledRows::kFree) {
     file(s.filed, key, entryOf(d, row));
@@ -317,6 +322,11 @@ void probe(ChaseState& s, int d, int row) {
   for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
     s.pending.push_back({t.rights[i], row, other, d});
   }
+}
+
+// Tells whether the class of the root holds the a cells of its column.
+bool holdsA(ChaseState& s, int root, int column) {
+  return s.aBegin[column + 1] > s.aBegin[column] && find(s, column) == root;
 }
 
 // Counts the cells of a class of b symbols that is about to hold a: each cell
@@ -359,12 +369,14 @@ bool unite(ChaseState& s, int column, int row, int other) {
     for (int r : s.moved) forget(s, t.users[u], r);
   }
 
-  if (s.stopAtAllA && (s.symbol[big] == 0) != (s.symbol[small] == 0)) {
-    countA(s, s.symbol[big] == 0 ? small : big, column);
+  if (s.stopAtAllA) {
+    const bool bigHoldsA = holdsA(s, big, column);
+    if (bigHoldsA != holdsA(s, small, column)) {
+      countA(s, bigHoldsA ? small : big, column);
+    }
   }
   s.parent[big] += s.parent[small];
   s.parent[small] = big;
-  s.symbol[big] = std::min(s.symbol[big], s.symbol[small]);
   std::swap(s.next[big], s.next[small]);
 
   if (bigWasAlone) s.moved.push_back(rowOf(s, big));
@@ -385,7 +397,7 @@ void drain(ChaseState& s) {
   }
 }
 
-void setUp(ChaseState& s, const Source& source) {
+void setUp(ChaseState& s, const Source& source, std::size_t denseCells) {
   s.source = &source;
   s.table = &source.dependencies;
   s.rows = static_cast<int>(source.componentBegin.size()) - 1;
@@ -394,7 +406,17 @@ void setUp(ChaseState& s, const Source& source) {
              source.componentNames, s.aBegin, s.aRows);
   s.parent.resize(s.columns);
   s.next.resize(s.columns);
-  s.symbol.assign(s.columns, 0);
+  s.equated.clear();
+  const std::size_t cells =
+      static_cast<std::size_t>(s.rows) * static_cast<std::size_t>(s.columns);
+  s.dense = cells <= denseCells;
+  if (s.dense) {
+    s.parent.assign(s.columns + cells, -1);
+    s.next.resize(s.columns + cells);
+    for (std::size_t n = s.columns; n < s.next.size(); ++n) {
+      s.next[n] = static_cast<int>(n);
+    }
+  }
   for (int c = 0; c < s.columns; ++c) {
     const int holders = s.aBegin[c + 1] - s.aBegin[c];
     s.parent[c] = -std::max(holders, 1);  // no cell of a name in no component
@@ -438,11 +460,41 @@ void fileRows(ChaseState& s) {
   }
 }
 
+// Gives every equated cell its symbol: 0 when its class holds a, else the
+// lowest row's b. Dense, the equated cells are those a merge reached.
+void settleSymbols(ChaseState& s) {
+  if (s.dense) {
+    for (std::size_t n = s.columns; n < s.parent.size(); ++n) {
+      if (s.parent[n] == -1) continue;
+      const int cell = static_cast<int>(n) - s.columns;
+      s.equated.push_back({cell % s.rows, cell / s.rows, 0});
+    }
+  }
+  const auto nodeAt = [&](const ChasedTableau::Cell& cell, std::size_t i) {
+    return s.dense ? s.columns + cell.column * s.rows + cell.row
+                   : s.columns + static_cast<int>(i);
+  };
+  std::vector<int>& lowest = s.next;  // per root; the lists are done with
+  for (std::size_t i = 0; i < s.equated.size(); ++i) {
+    lowest[find(s, nodeAt(s.equated[i], i))] = s.rows;
+  }
+  for (std::size_t i = 0; i < s.equated.size(); ++i) {
+    int& low = lowest[find(s, nodeAt(s.equated[i], i))];
+    low = std::min(low, s.equated[i].row);
+  }
+  for (std::size_t i = 0; i < s.equated.size(); ++i) {
+    ChasedTableau::Cell& cell = s.equated[i];
+    const int root = find(s, nodeAt(cell, i));
+    cell.symbol = holdsA(s, root, cell.column) ? 0 : lowest[root] + 1;
+  }
+}
+
 }  // namespace
 
-ChasedTableau chaseSource(const Source& source, bool stopAtAllA) {
+ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
+                          std::size_t denseCells) {
   ChaseState s;
-  setUp(s, source);
+  setUp(s, source, denseCells);
   std::vector<int> aCells(static_cast<std::size_t>(s.rows));
   for (int r = 0; r < s.rows; ++r) {
     aCells[r] = source.componentBegin[r + 1] - source.componentBegin[r];
@@ -466,9 +518,8 @@ ChasedTableau chaseSource(const Source& source, bool stopAtAllA) {
     tableau.allA = s.allA;
     return tableau;
   }
-  for (std::size_t i = 0; i < s.equated.size(); ++i) {
-    ChasedTableau::Cell& cell = s.equated[i];
-    cell.symbol = s.symbol[find(s, s.columns + static_cast<int>(i))];
+  settleSymbols(s);
+  for (const ChasedTableau::Cell& cell : s.equated) {
     if (cell.symbol == 0) ++aCells[cell.row];
   }
   for (int r = 0; r < s.rows && tableau.allA < 0; ++r) {

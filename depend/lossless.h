@@ -2,6 +2,7 @@
 // the final tableau that proves the verdict either way.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "depend/source.h"
@@ -34,12 +35,19 @@ struct ChasedTableau {
 // p pairs of a dependency and a row whose component holds its left side, w
 // the most names of one dependency and u the most names of the dependencies
 // whose left side holds one name: O(s + p * w + m * u * log R) expected time
-// and O(s + m + p) memory, never rows times columns.
+// and O(s + m + p) memory, never rows times columns past denseCells.
 // With stopAtAllA, the chase stops as soon as a row holds a in every column,
 // and keeps no cell: allA is that row and applied the dependencies that made
 // it so, in the order of their first use, which chased pass after pass make
 // the row all a again.
-ChasedTableau chaseSource(const Source& source, bool stopAtAllA = false);
+//
+// Up to denseCells cells, the chase holds the whole tableau in arrays, 8
+// bytes a cell: less than the hash table of the equated cells (some 30 bytes
+// each) and three times faster where the chase equates half the tableau (the
+// staircases). Tests set it to 0 to run the sparse form on small tableaux.
+inline constexpr std::size_t kDenseCells = std::size_t{6} << 20;
+ChasedTableau chaseSource(const Source& source, bool stopAtAllA = false,
+                          std::size_t denseCells = kDenseCells);
 
 // The chased tableau over the schema: every name of the components and of
 // the dependencies.

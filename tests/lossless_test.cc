@@ -279,9 +279,10 @@ TEST(Lossless, AppliedDependenciesReplayTheChase) {
       });
 }
 
-// Many rows over few names: the equated cells outgrow the first hash table
-// and fill whole columns, which the chase then indexes by row. Checked
-// against the literal chase, and the stopped chase against the whole one.
+// Many rows over few names: held sparsely, the equated cells outgrow the
+// first hash table and fill whole columns, which the chase then indexes by
+// row. Both forms are checked against the literal chase, and the stopped
+// chase against the whole one.
 TEST(Lossless, ManyRows) {
   for (std::uint32_t seed = 1; seed <= 16; ++seed) {
     testing_support::Draw draw{std::mt19937(seed)};
@@ -306,24 +307,36 @@ TEST(Lossless, ManyRows) {
       dependencies.insert({drawSet(2), drawSet(2)});
     }
     const Tableau tableau = chase(decomposition, dependencies);
-    const std::vector<Attribute> columns(names.begin(), names.end());
     ASSERT_EQ(literal::chase(decomposition, dependencies, tableau.columns),
               byRow(tableau))
         << "seed " << seed;
     const Source source = numberSource(decomposition, dependencies);
-    const ChasedTableau stopped = chaseSource(source, true);
-    EXPECT_EQ(tableau.allA >= 0, stopped.allA >= 0) << "seed " << seed;
-    if (stopped.allA < 0) continue;
-    // The dependencies used before the stop make the same row all a again.
-    DependencySet applied;
-    for (const int d : stopped.applied) {
-      applied.insert(*std::next(dependencies.begin(), d));
+    const ChasedTableau sparse = chaseSource(source, false, 0);
+    const ChasedTableau dense = chaseSource(source);
+    EXPECT_EQ(dense.allA, sparse.allA) << "seed " << seed;
+    EXPECT_EQ(dense.applied, sparse.applied) << "seed " << seed;
+    EXPECT_EQ(dense.equated.size(), sparse.equated.size()) << "seed " << seed;
+    for (const ChasedTableau::Cell& cell : sparse.equated) {
+      const std::size_t rows = decomposition.size();
+      EXPECT_EQ(tableau.cells[cell.column * rows + cell.row], cell.symbol)
+          << "seed " << seed;
     }
-    for (const Attribute& name : tableau.columns) applied.insert({{name}, {name}});
-    const auto rows = byRow(chase(decomposition, applied));
-    EXPECT_EQ(std::vector<int>(rows[0].size(), 0),
-              rows[static_cast<std::size_t>(stopped.allA)])
-        << "seed " << seed;
+    for (const std::size_t cells : {std::size_t{0}, kDenseCells}) {
+      const ChasedTableau stopped = chaseSource(source, true, cells);
+      EXPECT_EQ(tableau.allA >= 0, stopped.allA >= 0) << "seed " << seed;
+      if (stopped.allA < 0) continue;
+      // The dependencies used before the stop make the same row all a again.
+      DependencySet applied;
+      for (const int d : stopped.applied) {
+        applied.insert(*std::next(dependencies.begin(), d));
+      }
+      for (const Attribute& name : tableau.columns)
+        applied.insert({{name}, {name}});
+      const auto rows = byRow(chase(decomposition, applied));
+      EXPECT_EQ(std::vector<int>(rows[0].size(), 0),
+                rows[static_cast<std::size_t>(stopped.allA)])
+          << "seed " << seed;
+    }
   }
 }
 
