@@ -206,9 +206,12 @@ struct ChaseState {
   std::vector<int> aBegin, aRows;  // per column, the rows holding it
   std::vector<int> parent;         // at a root, minus its class's size
   std::vector<int> next;           // the class's cells as a circular list
-  // With dense, every cell outside its component has node columns + column
-  // * rows + row from the start, and equated stays empty until the end.
+  // With dense, the cells of a column outside their components get a block of
+  // nodes, one a row, when the chase first equates one of them: the cell has
+  // node columns + block * rows + row, and equated stays empty until the end.
   bool dense = false;
+  std::vector<int> block;        // per column: its block, or -1
+  std::vector<int> blockColumn;  // per block: its column
   std::vector<ChasedTableau::Cell> equated;
   CellIndex cells;
   FiledRows filed;
@@ -240,7 +243,10 @@ int find(ChaseState& s, int node) {
 // cell that holds a, the equated cell's node, or -1 for a cell alone.
 int nodeOf(const ChaseState& s, int row, int column) {
   if (inComponent(*s.source, row, column)) return column;
-  if (s.dense) return s.columns + column * s.rows + row;
+  if (s.dense) {
+    const int b = s.block[column];
+    return b < 0 ? -1 : s.columns + b * s.rows + row;
+  }
   const int at = findCell(s.cells, s.equated, row, column);
   return at < 0 ? -1 : s.columns + at;
 }
@@ -260,6 +266,14 @@ int nextOf(const ChaseState& s, int handle, int column) {
 
 // Makes a node for a cell alone in its class, which the chase now equates.
 int addCell(ChaseState& s, int row, int column) {
+  if (s.dense) {
+    s.block[column] = static_cast<int>(s.blockColumn.size());
+    s.blockColumn.push_back(column);
+    const int first = static_cast<int>(s.parent.size());
+    s.parent.resize(s.parent.size() + static_cast<std::size_t>(s.rows), -1);
+    for (int r = 0; r < s.rows; ++r) s.next.push_back(first + r);
+    return first + row;
+  }
   const int node = s.columns + static_cast<int>(s.equated.size());
   s.equated.push_back({row, column, 0});
   s.parent.push_back(-1);
@@ -410,12 +424,12 @@ void setUp(ChaseState& s, const Source& source, std::size_t denseCells) {
   const std::size_t cells =
       static_cast<std::size_t>(s.rows) * static_cast<std::size_t>(s.columns);
   s.dense = cells <= denseCells;
+  s.block.assign(s.columns, -1);
   if (s.dense) {
-    s.parent.assign(s.columns + cells, -1);
-    s.next.resize(s.columns + cells);
-    for (std::size_t n = s.columns; n < s.next.size(); ++n) {
-      s.next[n] = static_cast<int>(n);
-    }
+    // Pages of the blocks not yet made are reserved, not touched, and no
+    // block is ever copied.
+    s.parent.reserve(s.columns + cells);
+    s.next.reserve(s.columns + cells);
   }
   for (int c = 0; c < s.columns; ++c) {
     const int holders = s.aBegin[c + 1] - s.aBegin[c];
@@ -467,11 +481,11 @@ void settleSymbols(ChaseState& s) {
     for (std::size_t n = s.columns; n < s.parent.size(); ++n) {
       if (s.parent[n] == -1) continue;
       const int cell = static_cast<int>(n) - s.columns;
-      s.equated.push_back({cell % s.rows, cell / s.rows, 0});
+      s.equated.push_back({cell % s.rows, s.blockColumn[cell / s.rows], 0});
     }
   }
   const auto nodeAt = [&](const ChasedTableau::Cell& cell, std::size_t i) {
-    return s.dense ? s.columns + cell.column * s.rows + cell.row
+    return s.dense ? s.columns + s.block[cell.column] * s.rows + cell.row
                    : s.columns + static_cast<int>(i);
   };
   std::vector<int>& lowest = s.next;  // per root; the lists are done with

@@ -41,10 +41,11 @@ struct ChasedTableau {
 // it so, in the order of their first use, which chased pass after pass make
 // the row all a again.
 //
-// Up to denseCells cells, the chase holds the whole tableau in arrays, 8
-// bytes a cell: less than the hash table of the equated cells (some 30 bytes
-// each) and three times faster where the chase equates half the tableau (the
-// staircases). Tests set it to 0 to run the sparse form on small tableaux.
+// Up to denseCells cells, the chase holds each column it equates in arrays
+// over its rows, 8 bytes a cell: less than the hash table of the equated
+// cells (some 30 bytes each) and three times faster where the chase equates
+// half the tableau (the staircases). Tests set it to 0 to run the sparse form
+// on small tableaux.
 inline constexpr std::size_t kDenseCells = std::size_t{6} << 20;
 ChasedTableau chaseSource(const Source& source, bool stopAtAllA = false,
                           std::size_t denseCells = kDenseCells);
