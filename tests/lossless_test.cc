@@ -286,9 +286,9 @@ TEST(Lossless, AppliedDependenciesReplayTheChase) {
 TEST(Lossless, ManyRows) {
   for (std::uint32_t seed = 1; seed <= 16; ++seed) {
     testing_support::Draw draw{std::mt19937(seed)};
-    std::vector<Attribute> names;
-    for (int i = 0; i < 12 + draw.below(20); ++i) {
-      names.push_back("n" + std::to_string(i));
+    std::vector<Attribute> names(12 + draw.below(20));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      names[i] = "n" + std::to_string(i);
     }
     const auto drawSet = [&](int most) {
       AttributeSet set;
