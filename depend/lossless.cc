@@ -332,6 +332,7 @@ void probe(ChaseState& s, int d, int row) {
     return;
   }
   const int other = static_cast<int>(match & 0xFFFFFFFFU);
+  if (other == row) return;  // filed already, since a merge: nothing new
   const DependencyTable& t = *s.table;
   for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
     s.pending.push_back({t.rights[i], row, other, d});
@@ -443,8 +444,12 @@ void setUp(ChaseState& s, const Source& source, std::size_t denseCells) {
 }
 
 // Files every row that can agree with another on a left side: one with a in
-// every column of it, or any row when the left side is empty.
-void fileRows(ChaseState& s) {
+// every column of it, or any row when the left side is empty. Each row whose
+// cells there change later is filed again then. With drainEach, the chase
+// runs after each dependency, so that the cells to make equal wait for one
+// dependency at a time, not for all (on mined, 14 MB); the tableau is the
+// same, though the dependencies may come in another order of first use.
+void fileRows(ChaseState& s, bool drainEach) {
   const DependencyTable& t = *s.table;
   const int dependencyCount = static_cast<int>(t.leftBegin.size()) - 1;
   for (int d = 0; d < dependencyCount; ++d) {
@@ -452,6 +457,7 @@ void fileRows(ChaseState& s) {
     const int end = t.leftBegin[d + 1];
     if (begin == end) {
       for (int r = 0; r < s.rows; ++r) probe(s, d, r);
+      if (drainEach) drain(s);
       continue;
     }
     // The column whose a cells are fewest, the first of them on a tie.
@@ -466,11 +472,14 @@ void fileRows(ChaseState& s) {
       if (fewest < 0 || holders(c) < holders(fewest)) fewest = c;
     }
     if (fewest < 0 || holders(fewest) == 1) continue;
-    int cell = fewest;
-    do {
-      probe(s, d, rowOf(s, cell));
-      cell = nextOf(s, cell, fewest);
-    } while (cell != fewest);
+    // In the order of the column's list before any merge: its first row,
+    // then the others from the last.
+    const int first = s.aBegin[fewest];
+    probe(s, d, s.aRows[first]);
+    for (int i = s.aBegin[fewest + 1] - 1; i > first; --i) {
+      probe(s, d, s.aRows[i]);
+    }
+    if (drainEach) drain(s);
   }
 }
 
@@ -525,7 +534,9 @@ ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
   } else {
     s.allA = -1;
   }
-  fileRows(s);
+  // Past the display limit the order of first use is shown; it stays that of
+  // filing every row first.
+  fileRows(s, !stopAtAllA);
   drain(s);
   tableau.applied = std::move(s.applied);
   if (stopAtAllA) {
