@@ -3,9 +3,10 @@
 # --repair) on
 # every generated kind of input at its bench size, beside the plain run on the
 # same file, and writes docs/bench-options.md with the targets table. Past
-# 100,000 cells --lossless prints a shorter proof instead of the tableau, but
-# still chases all of it: the memo-filling input (21,846 rows, 27,845 columns)
-# and the copies (26,624 rows, 40,960 columns) skip it.
+# 100,000 cells --lossless prints a shorter proof instead of the tableau, and
+# the chase holds only the cells it equates, so the memo-filling input (21,846
+# rows, 27,845 columns) and the copies (26,624 rows, 40,960 columns) are timed
+# too.
 # Run from the repository root: `make bench`. SEED picks the inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,13 +30,8 @@ for sized in $all; do
   plain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$source" "$BUILD/report.txt")
   explain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" --explain "$source" "$BUILD/report.txt")
   bytes=$(stat -c %s "$source")
-  if [[ $kind == memo || $kind == copies ]]; then
-    lossless="skipped,0"
-    verdict="not timed"
-  else
-    lossless=$("$measure" "$RUNS" 60 "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt")
-    verdict=$(head -n 1 "$BUILD/lossless.txt")
-  fi
+  lossless=$("$measure" "$RUNS" 60 "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt")
+  verdict=$(head -n 1 "$BUILD/lossless.txt")
   repair=$("$measure" "$RUNS" 60 "$BUILD/repair.txt" -- "$tool" --repair "$source" "$BUILD/report.txt")
   added=$(tail -n 1 "$BUILD/repair.txt")
   forms=$("$measure" "$RUNS" 60 "$BUILD/forms.txt" -- "$tool" --normal-forms "$source" "$BUILD/report.txt")
@@ -66,32 +62,17 @@ awk -F, -v all="$all" '
   END {
     print "| measure | target | measured | result | absolute |"
     print "|---|---|---|---|---|"
-    split("local-10000 wide-2000 mined-10000", ks, " ")
-    for (i = 1; i <= 3; i++) {
+    n = split(all, ks, " ")
+    for (i = 1; i <= n; i++) {
       k = ks[i]; r = lossless[k] / plain[k]
       row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3 && timed(lossless[k]),
           sprintf("%.1f ms / %.1f ms", lossless[k] * 1000, plain[k] * 1000))
-    }
-    k = "chain-2000"
-    row("--lossless, " k " (" verdict[k] ", 2,000 rows)", "< 1 s", sprintf("%.2f s", lossless[k]),
-        lossless[k] < 1, sprintf("plain %.1f ms", plain[k] * 1000))
-    split("stair-2048 stair1-2048", ks, " ")
-    for (i = 1; i <= 2; i++) {
-      k = ks[i]
-      row("--lossless, " k " (" verdict[k] ", 2,048 rows)", "none", sprintf("%.2f s", lossless[k]), 1,
-          sprintf("plain %.1f ms", plain[k] * 1000))
     }
     n = split(all, ks, " ")
     for (i = 1; i <= n; i++) {
       k = ks[i]; r = repair[k] / plain[k]
       row("--repair / plain, " k " (" added[k] ")", "<= 5", sprintf("%.1f", r), r <= 5 && timed(repair[k]),
           sprintf("%.1f ms / %.1f ms", repair[k] * 1000, plain[k] * 1000))
-    }
-    split("fan-2000 ladder-5000 dense-5000 cycle-2048 page-10000 stairu-2048", ks, " ")
-    for (i = 1; i <= 6; i++) {
-      k = ks[i]; r = lossless[k] / plain[k]
-      row("--lossless / plain, " k " (" verdict[k] ")", "<= 3", sprintf("%.1f", r), r <= 3 && timed(lossless[k]),
-          sprintf("%.1f ms / %.1f ms", lossless[k] * 1000, plain[k] * 1000))
     }
     n = split(all, ks, " ")
     for (i = 1; i <= n; i++) {

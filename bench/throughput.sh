@@ -34,12 +34,6 @@ for sized in $SIZES; do
   plain_m=$(timed /dev/null -- "$tool" "$source" "$BUILD/report.txt")
   options=""
   for option in --explain --lossless --repair; do
-    # The copies' tableau holds 53,248 rows and 81,920 columns, which the
-    # chase holds whole: gigabytes.
-    if [[ $kind == copies && $option == --lossless ]]; then
-      options+=,skipped,0
-      continue
-    fi
     options+=,$(timed /dev/null -- "$tool" "$option" "$source" "$BUILD/report.txt")
   done
   echo "$sized,$bytes,$cat_m,$floor_m,$plain_m$options" | tee -a "$rows"

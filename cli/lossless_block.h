@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <ostream>
 
+#include "cli/sections.h"
 #include "depend/lossless.h"
+#include "depend/source.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
@@ -25,10 +27,16 @@ inline constexpr std::size_t kTableauCellLimit = 100000;
 // Writes the block of --lossless. Up to limit cells, the chased tableau as
 // writeTableau does. Beyond it, the verdict line, then instead of the cells a
 // shorter proof: for a lossless join the row that is all a and the
-// dependencies the chase applied, in the order of their first use (chasing
-// with them in that order, pass after pass, gives the same tableau); for a
-// lossy join the names of the dependencies in no component, if any; then
-// the tableau's size and how to see the whole ("FDKEEPER_TABLEAU=full").
+// dependencies the chase applied until it was, in the order of their first
+// use (chasing with them in that order, pass after pass, makes it all a
+// again); for a lossy join the names of the dependencies in no component, if
+// any, which settle it with no chase; then the tableau's size and how to see
+// the whole ("FDKEEPER_TABLEAU=full"). Costs chaseSource's time and memory
+// and the cells written.
+void writeLosslessBlockWithin(std::ostream& out, const Source& source,
+                              std::size_t limit);
+
+// The same block for the sets, numbered first.
 void writeLosslessBlockWithin(std::ostream& out,
                               const Decomposition& decomposition,
                               const DependencySet& dependencies,
@@ -36,6 +44,7 @@ void writeLosslessBlockWithin(std::ostream& out,
 
 // The block of --lossless within kTableauCellLimit, or in full when the
 // environment variable FDKEEPER_TABLEAU is "full".
+void writeLosslessBlock(std::ostream& out, const Sections& sections);
 void writeLosslessBlock(std::ostream& out, const Decomposition& decomposition,
                         const DependencySet& dependencies);
 

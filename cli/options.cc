@@ -29,7 +29,7 @@ const std::vector<Option>& options() {
       {"--explain", "every dependency, preserved or lost",
        fromSets<writeExplainBlock>, false},
       {"--lossless", "whether the join is lossless, and the chased tableau",
-       fromSets<writeLosslessBlock>, false},
+       writeLosslessBlock, false},
       {"--normal-forms",
        "the keys and normal form of each component and of the schema",
        writeNormalFormsBlock, false},

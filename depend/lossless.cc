@@ -3,94 +3,318 @@
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
 
 #include "depend/attribute_index.h"
 #include "depend/dependency_table.h"
 
+// The bound of chaseSource. Setting up costs O(s): the rows holding each name
+// (a counting sort) and one node per column for its cells that hold a. A cell
+// is looked up by a binary search in its row's component and, outside it, in
+// a hash table of the equated cells. Each class of a column is a union-find
+// tree merged by size with a circular list of its cells. A merge walks the
+// smaller class: a cell there is an equated one, or one of the a cells of the
+// column, which are fewer than the equated cells of the larger class (the
+// only class of the column holding a is theirs), so a merge costs O(m) in
+// all, and each cell is walked at most log R times, as its class at least
+// doubles each time. Each walk files the cell's row again for the
+// dependencies whose left side holds the column: at most u names looked up.
+// The first filing visits, for each dependency, the rows holding its left
+// side's rarest name: p rows, w names each. Every match asks for at most w
+// merges. So O(s + p * w + m * u * log R) expected time; memory holds the
+// source's index, the equated cells, and at most one filed row per pair.
+
 namespace fdkeeper {
 
 namespace {
-
-// The tableau while it is chased. Cell (row r, column c) is node c * rows + r
-// of a union-find forest per column; two cells hold the same symbol exactly
-// when they are in one class. A root's parent is minus its class's size. The
-// symbols themselves are settled only once the chase is over.
-struct ChaseState {
-  int rows = 0;
-  DependencyTable table;
-  std::vector<int> parent;
-  std::vector<int> next;  // the class's cells as a circular list
-  // For each dependency, one row per tuple of left-side classes that its rows
-  // hold, keyed by a hash of the dependency and the tuple; the value is the
-  // dependency in the high half and the row in the low half. Every entry's
-  // tuple is live: a row's entry goes when its tuple changes.
-  std::unordered_multimap<std::uint64_t, std::uint64_t> keys;
-  std::vector<std::pair<int, int>> pending;  // cells to make equal
-  std::vector<int> because;  // per pending pair: the dependency asking
-  std::vector<char> used;    // per dependency: has equated symbols
-  std::vector<int> applied;  // the dependencies used, in order
-  std::vector<int> moved;    // scratch: a class's cells
-};
-
-int find(ChaseState& s, int cell) {
-  while (s.parent[cell] >= 0) {
-    const int up = s.parent[cell];
-    if (s.parent[up] >= 0) s.parent[cell] = s.parent[up];
-    cell = up;
-  }
-  return cell;
-}
-
-int cellOf(const ChaseState& s, int column, int row) {
-  return column * s.rows + row;
-}
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
   return h * 0xFF51AFD7ED558CCDULL;
 }
 
+// Returns the slot of a cell in a table of 2^bits slots: the high bits of a
+// Fibonacci product, which spread the near numbers of a column's rows.
+std::size_t cellHash(int row, int column, int bits) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(column) << 32) |
+                            static_cast<std::uint32_t>(row);
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+}
+
+// Where the equated cells are (by position in the chase's list): a hash table
+// over them, and for a column where they are many (an eighth of the rows), an
+// array by row, one read instead of a probe. The chase on the staircases
+// equates half the tableau, where the hash table alone costs five times more.
+struct CellIndex {
+  std::vector<int> slots;  // open addressing: position + 1, 0 free
+  int bits = 0;
+  std::size_t hashed = 0;
+  std::vector<std::vector<int>> byRow;  // per column: none, or -1 or position
+  std::vector<int> count, last;  // per column: equated cells, the last one
+  std::vector<int> before;       // per position: the column's cell before
+};
+
+void hashCell(CellIndex& x, const std::vector<ChasedTableau::Cell>& equated,
+              int position) {
+  const std::size_t mask = x.slots.size() - 1;
+  const ChasedTableau::Cell& cell = equated[position];
+  std::size_t i = cellHash(cell.row, cell.column, x.bits);
+  while (x.slots[i] != 0) i = (i + 1) & mask;
+  x.slots[i] = position + 1;
+}
+
+// Returns the position of the equated cell, or -1.
+int findCell(const CellIndex& x,
+             const std::vector<ChasedTableau::Cell>& equated, int row,
+             int column) {
+  if (!x.byRow[column].empty()) return x.byRow[column][row];
+  if (x.slots.empty()) return -1;
+  const std::size_t mask = x.slots.size() - 1;
+  for (std::size_t i = cellHash(row, column, x.bits); x.slots[i] != 0;
+       i = (i + 1) & mask) {
+    const ChasedTableau::Cell& cell = equated[x.slots[i] - 1];
+    if (cell.row == row && cell.column == column) return x.slots[i] - 1;
+  }
+  return -1;
+}
+
+// Indexes the cell last added to equated.
+void indexCell(CellIndex& x, const std::vector<ChasedTableau::Cell>& equated,
+               int rows) {
+  const int position = static_cast<int>(equated.size()) - 1;
+  const ChasedTableau::Cell& cell = equated.back();
+  x.before.push_back(x.last[cell.column]);
+  x.last[cell.column] = position;
+  std::vector<int>& byRow = x.byRow[cell.column];
+  if (!byRow.empty()) {
+    byRow[cell.row] = position;
+    return;
+  }
+  if (8 * ++x.count[cell.column] >= rows && rows >= 64) {
+    byRow.assign(static_cast<std::size_t>(rows), -1);
+    for (int p = position; p >= 0; p = x.before[p]) byRow[equated[p].row] = p;
+    return;
+  }
+  ++x.hashed;
+  if (2 * x.hashed > x.slots.size()) {
+    x.bits = std::max(x.bits + 1, 6);
+    x.slots.assign(std::size_t{1} << x.bits, 0);
+    for (int p = 0; p <= position; ++p) {
+      if (x.byRow[equated[p].column].empty()) hashCell(x, equated, p);
+    }
+  } else {
+    hashCell(x, equated, position);
+  }
+}
+
+bool inComponent(const Source& source, int row, int column) {
+  const int* first = source.componentNames.data() + source.componentBegin[row];
+  const int* last =
+      source.componentNames.data() + source.componentBegin[row + 1];
+  return std::binary_search(first, last, column);
+}
+
+// For each dependency, the rows filed under a hash of their left-side classes
+// (open addressing; an entry is the dependency in the high half and the row
+// in the low half). Every entry's tuple of classes is live: a row's entry goes
+// when its tuple changes, and no two entries of one dependency share one.
+struct FiledRows {
+  static constexpr std::uint64_t kFree = ~std::uint64_t{0};
+  static constexpr std::uint64_t kGone = kFree - 1;
+  struct Slot {
+    std::uint64_t key = 0, entry = kFree;
+  };
+  std::vector<Slot> slots;
+  std::size_t live = 0, taken = 0;  // entries, and entries and gone ones
+};
+
+std::uint64_t entryOf(int d, int row) {
+  return (static_cast<std::uint64_t>(d) << 32) |
+         static_cast<std::uint32_t>(row);
+}
+
+void refile(FiledRows& f, std::size_t capacity) {
+  std::vector<FiledRows::Slot> old(capacity);
+  old.swap(f.slots);
+  const std::size_t mask = capacity - 1;
+  for (const FiledRows::Slot& slot : old) {
+    if (slot.entry >= FiledRows::kGone) continue;
+    std::size_t i = slot.key & mask;
+    while (f.slots[i].entry != FiledRows::kFree) i = (i + 1) & mask;
+    f.slots[i] = slot;
+  }
+  f.taken = f.live;
+}
+
+void file(FiledRows& f, std::uint64_t key, std::uint64_t entry) {
+  if (2 * (f.taken + 1) > f.slots.size()) {
+    std::size_t capacity = 64;
+    while (capacity < 4 * (f.live + 1)) capacity *= 2;
+    refile(f, capacity);
+  }
+  const std::size_t mask = f.slots.size() - 1;
+  std::size_t i = key & mask;
+  while (f.slots[i].entry < FiledRows::kGone) i = (i + 1) & mask;
+  if (f.slots[i].entry == FiledRows::kFree) ++f.taken;
+  f.slots[i] = {key, entry};
+  ++f.live;
+}
+
+// Returns the first entry under key that accepts, or kFree.
+template <typename Accept>
+std::uint64_t findFiled(const FiledRows& f, std::uint64_t key,
+                        const Accept& accept) {
+  if (f.slots.empty()) return FiledRows::kFree;
+  const std::size_t mask = f.slots.size() - 1;
+  for (std::size_t i = key & mask; f.slots[i].entry != FiledRows::kFree;
+       i = (i + 1) & mask) {
+    const FiledRows::Slot& slot = f.slots[i];
+    if (slot.key == key && slot.entry < FiledRows::kGone &&
+        accept(slot.entry)) {
+      return slot.entry;
+    }
+  }
+  return FiledRows::kFree;
+}
+
+void unfile(FiledRows& f, std::uint64_t key, std::uint64_t entry) {
+  if (f.slots.empty()) return;
+  const std::size_t mask = f.slots.size() - 1;
+  for (std::size_t i = key & mask; f.slots[i].entry != FiledRows::kFree;
+       i = (i + 1) & mask) {
+    if (f.slots[i].key == key && f.slots[i].entry == entry) {
+      f.slots[i].entry = FiledRows::kGone;
+      --f.live;
+      return;
+    }
+  }
+}
+
+// The tableau while it is chased. Its cells are named by handles: a node
+// number, or ~i for the i-th entry of aRows when that is not the first row of
+// its column. Node c (c below columns) is the first cell of column c that
+// holds a, the root of that column's class of a cells from the start, which
+// the other a cells of the column join with no node of their own: their
+// parent is node c and the next cell of their class's list is the entry
+// before theirs, never changed, as only roots' links change. Node columns + i
+// is the i-th equated cell. Two cells hold the same symbol exactly when they
+// are in one class.
+struct ChaseState {
+  const Source* source = nullptr;
+  const DependencyTable* table = nullptr;
+  int rows = 0, columns = 0;
+  std::vector<int> aBegin, aRows;  // per column, the rows holding it
+  std::vector<int> parent;         // at a root, minus its class's size
+  std::vector<int> next;           // the class's cells as a circular list
+  // With dense, the cells of a column outside their components get a block of
+  // nodes, one a row, when the chase first equates one of them: the cell has
+  // node columns + block * rows + row, and equated stays empty until the end.
+  bool dense = false;
+  std::vector<int> block;        // per column: its block, or -1
+  std::vector<int> blockColumn;  // per block: its column
+  std::vector<ChasedTableau::Cell> equated;
+  CellIndex cells;
+  FiledRows filed;
+  struct Pending {
+    int column, row, other, because;
+  };
+  std::vector<Pending> pending;  // cells to make equal, and who asks
+  std::vector<char> used;        // per dependency: has equated symbols
+  std::vector<int> applied;      // the dependencies used, in order
+  std::vector<int> moved;        // scratch: a class's rows
+  std::vector<int> roots;        // scratch: a row's left-side classes
+  // With stopAtAllA: per row, its cells that hold a, and the first row that
+  // came to hold a in every column, which ends the chase.
+  bool stopAtAllA = false;
+  std::vector<int> aCells;
+  int allA = -1;
+};
+
+int find(ChaseState& s, int node) {
+  while (s.parent[node] >= 0) {
+    const int up = s.parent[node];
+    if (s.parent[up] >= 0) s.parent[node] = s.parent[up];
+    node = up;
+  }
+  return node;
+}
+
+// Returns the node of the cell's class before any find: node column for a
+// cell that holds a, the equated cell's node, or -1 for a cell alone.
+int nodeOf(const ChaseState& s, int row, int column) {
+  if (inComponent(*s.source, row, column)) return column;
+  if (s.dense) {
+    const int b = s.block[column];
+    return b < 0 ? -1 : s.columns + b * s.rows + row;
+  }
+  const int at = findCell(s.cells, s.equated, row, column);
+  return at < 0 ? -1 : s.columns + at;
+}
+
+int rowOf(const ChaseState& s, int handle) {
+  if (handle < 0) return s.aRows[~handle];
+  if (handle < s.columns) return s.aRows[s.aBegin[handle]];
+  if (s.dense) return (handle - s.columns) % s.rows;
+  return s.equated[handle - s.columns].row;
+}
+
+int nextOf(const ChaseState& s, int handle, int column) {
+  if (handle >= 0) return s.next[handle];
+  const int before = ~handle - 1;
+  return before == s.aBegin[column] ? column : ~before;
+}
+
+// Makes a node for a cell alone in its class, which the chase now equates.
+int addCell(ChaseState& s, int row, int column) {
+  if (s.dense) {
+    s.block[column] = static_cast<int>(s.blockColumn.size());
+    s.blockColumn.push_back(column);
+    const int first = static_cast<int>(s.parent.size());
+    s.parent.resize(s.parent.size() + static_cast<std::size_t>(s.rows), -1);
+    for (int r = 0; r < s.rows; ++r) s.next.push_back(first + r);
+    return first + row;
+  }
+  const int node = s.columns + static_cast<int>(s.equated.size());
+  s.equated.push_back({row, column, 0});
+  s.parent.push_back(-1);
+  s.next.push_back(node);
+  indexCell(s.cells, s.equated, s.rows);
+  return node;
+}
+
 // Returns false when the row cannot agree with another on the left side of
 // d, as one of its cells there is alone in its class; otherwise sets key to a
-// hash of d and the row's classes there.
+// hash of d and the row's classes there, which stay in s.roots.
 bool keyOf(ChaseState& s, int d, int row, std::uint64_t& key) {
   key = mix(0, static_cast<std::uint64_t>(d));
-  for (int i = s.table.leftBegin[d]; i < s.table.leftBegin[d + 1]; ++i) {
-    const int root = find(s, cellOf(s, s.table.lefts[i], row));
+  const DependencyTable& t = *s.table;
+  s.roots.clear();
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const int node = nodeOf(s, row, t.lefts[i]);
+    if (node < 0) return false;
+    const int root = find(s, node);
     if (s.parent[root] == -1) return false;
     key = mix(key, static_cast<std::uint64_t>(root));
+    s.roots.push_back(root);
   }
   return true;
 }
 
-bool agree(ChaseState& s, int d, int row, int other) {
-  for (int i = s.table.leftBegin[d]; i < s.table.leftBegin[d + 1]; ++i) {
-    const int c = s.table.lefts[i];
-    if (find(s, cellOf(s, c, row)) != find(s, cellOf(s, c, other))) {
+// Tells whether a filed row has the classes of the latest keyOf on the left
+// side of d: its cells there are in classes, never alone.
+bool agree(ChaseState& s, int d, int other) {
+  const DependencyTable& t = *s.table;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    if (find(s, nodeOf(s, other, t.lefts[i])) != s.roots[i - t.leftBegin[d]]) {
       return false;
     }
   }
   return true;
 }
 
-std::uint64_t entry(int d, int row) {
-  return (static_cast<std::uint64_t>(d) << 32) |
-         static_cast<std::uint32_t>(row);
-}
-
-// Removes the row's entry for d, if it has one.
 void forget(ChaseState& s, int d, int row) {
   std::uint64_t key = 0;
-  if (!keyOf(s, d, row, key)) return;
-  const auto range = s.keys.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == entry(d, row)) {
-      s.keys.erase(it);
-      return;
-    }
-  }
+  if (keyOf(s, d, row, key)) unfile(s.filed, key, entryOf(d, row));
 }
 
 // Files the row under its left-side tuple for d, or, when a row with the same
@@ -99,214 +323,274 @@ void forget(ChaseState& s, int d, int row) {
 void probe(ChaseState& s, int d, int row) {
   std::uint64_t key = 0;
   if (!keyOf(s, d, row, key)) return;
-  const auto range = s.keys.equal_range(key);
-  for (auto it = range.first; it != range.second; ++it) {
-    const int dependency = static_cast<int>(it->second >> 32);
-    const int other = static_cast<int>(it->second & 0xFFFFFFFFU);
-    if (dependency == d && agree(s, d, row, other)) {
-      for (int i = s.table.rightBegin[d]; i < s.table.rightBegin[d + 1]; ++i) {
-        const int c = s.table.rights[i];
-        s.pending.emplace_back(cellOf(s, c, row), cellOf(s, c, other));
-        s.because.push_back(d);
-      }
-      return;
-    }
+  const std::uint64_t match = findFiled(s.filed, key, [&](std::uint64_t e) {
+    return static_cast<int>(e >> 32) == d &&
+           agree(s, d, static_cast<int>(e & 0xFFFFFFFFU));
+  });
+  if (match == FiledRows::kFree) {
+    file(s.filed, key, entryOf(d, row));
+    return;
   }
-  s.keys.emplace(key, entry(d, row));
+  const int other = static_cast<int>(match & 0xFFFFFFFFU);
+  if (other == row) return;  // filed already, since a merge: nothing new
+  const DependencyTable& t = *s.table;
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    s.pending.push_back({t.rights[i], row, other, d});
+  }
+}
+
+// Tells whether the class of the root holds the a cells of its column.
+bool holdsA(ChaseState& s, int root, int column) {
+  return s.aBegin[column + 1] > s.aBegin[column] && find(s, column) == root;
+}
+
+// Counts the cells of a class of b symbols that is about to hold a: each cell
+// turns a once, so the counts cost what the chase equates.
+void countA(ChaseState& s, int root, int column) {
+  int cell = root;
+  do {
+    const int row = rowOf(s, cell);
+    if (++s.aCells[row] == s.columns && s.allA < 0) s.allA = row;
+    cell = nextOf(s, cell, column);
+  } while (cell != root);
 }
 
 // Merges the classes of two cells of one column; the rows of the smaller class
 // then hold new symbols there, so they are filed again for every dependency
 // whose left side holds the column.
-bool unite(ChaseState& s, int a, int b) {
+bool unite(ChaseState& s, int column, int row, int other) {
+  int a = nodeOf(s, row, column);
+  if (a < 0) a = addCell(s, row, column);
+  int b = nodeOf(s, other, column);
+  if (b < 0) b = addCell(s, other, column);
   int big = find(s, a);
   int small = find(s, b);
   if (big == small) return false;
   if (s.parent[big] > s.parent[small]) std::swap(big, small);
   const bool bigWasAlone = s.parent[big] == -1;
-  const int column = big / s.rows;
+  // A cell alone in its class kept its row out of every table.
+  const bool smallWasAlone = s.parent[small] == -1;
 
   s.moved.clear();
   int cell = small;
   do {
-    s.moved.push_back(cell % s.rows);
-    cell = s.next[cell];
+    s.moved.push_back(rowOf(s, cell));
+    cell = nextOf(s, cell, column);
   } while (cell != small);
-  const int usersBegin = s.table.userBegin[column];
-  const int usersEnd = s.table.userBegin[column + 1];
-  // A cell alone in its class kept its row out of every table.
-  const bool smallWasAlone = s.parent[small] == -1;
+  const DependencyTable& t = *s.table;
+  const int usersBegin = t.userBegin[column];
+  const int usersEnd = t.userBegin[column + 1];
   for (int u = usersBegin; u < usersEnd && !smallWasAlone; ++u) {
-    const int d = s.table.users[u];
-    for (int row : s.moved) forget(s, d, row);
+    for (int r : s.moved) forget(s, t.users[u], r);
   }
 
+  if (s.stopAtAllA) {
+    const bool bigHoldsA = holdsA(s, big, column);
+    if (bigHoldsA != holdsA(s, small, column)) {
+      countA(s, bigHoldsA ? small : big, column);
+    }
+  }
   s.parent[big] += s.parent[small];
   s.parent[small] = big;
   std::swap(s.next[big], s.next[small]);
 
-  if (bigWasAlone) s.moved.push_back(big % s.rows);
+  if (bigWasAlone) s.moved.push_back(rowOf(s, big));
   for (int u = usersBegin; u < usersEnd; ++u) {
-    const int d = s.table.users[u];
-    for (int row : s.moved) probe(s, d, row);
+    for (int r : s.moved) probe(s, t.users[u], r);
   }
   return true;
 }
 
 void drain(ChaseState& s) {
-  while (!s.pending.empty()) {
-    const auto [a, b] = s.pending.back();
-    const int d = s.because.back();
+  while (!s.pending.empty() && s.allA < 0) {
+    const ChaseState::Pending p = s.pending.back();
     s.pending.pop_back();
-    s.because.pop_back();
-    if (unite(s, a, b) && !s.used[d]) {
-      s.used[d] = 1;
-      s.applied.push_back(d);
+    if (unite(s, p.column, p.row, p.other) && !s.used[p.because]) {
+      s.used[p.because] = 1;
+      s.applied.push_back(p.because);
     }
   }
 }
 
-// Runs the chase; returns its state and leaves in schema the numbers of
-// every name and in first a cell of every column's a class, or -1.
-ChaseState runChase(const Decomposition& decomposition,
-                    const DependencySet& dependencies, std::vector<int>& schema,
-                    std::vector<int>& first) {
-  const AttributeIndex index = indexAttributes(dependencies, decomposition);
-  ChaseState s;
-  s.rows = static_cast<int>(decomposition.size());
-  s.table = tabulate(index, dependencies);
-  s.used.assign(dependencies.size(), 0);
-  const std::size_t columns = index.names.size();
-  const std::size_t cells = columns * decomposition.size();
-  if (cells > static_cast<std::size_t>(INT32_MAX)) {
-    throw std::length_error("tableau too large to chase");
+void setUp(ChaseState& s, const Source& source, std::size_t denseCells) {
+  s.source = &source;
+  s.table = &source.dependencies;
+  s.rows = static_cast<int>(source.componentBegin.size()) - 1;
+  s.columns = static_cast<int>(source.index.names.size());
+  indexByKey(source.index.names.size(), source.componentBegin,
+             source.componentNames, s.aBegin, s.aRows);
+  s.parent.resize(s.columns);
+  s.next.resize(s.columns);
+  s.equated.clear();
+  const std::size_t cells =
+      static_cast<std::size_t>(s.rows) * static_cast<std::size_t>(s.columns);
+  s.dense = cells <= denseCells;
+  s.block.assign(s.columns, -1);
+  if (s.dense) {
+    // Pages of the blocks not yet made are reserved, not touched, and no
+    // block is ever copied.
+    s.parent.reserve(s.columns + cells);
+    s.next.reserve(s.columns + cells);
   }
-  s.parent.assign(cells, -1);
-  s.next.resize(cells);
-  for (std::size_t i = 0; i < cells; ++i) s.next[i] = static_cast<int>(i);
+  for (int c = 0; c < s.columns; ++c) {
+    const int holders = s.aBegin[c + 1] - s.aBegin[c];
+    s.parent[c] = -std::max(holders, 1);  // no cell of a name in no component
+    s.next[c] = holders >= 2 ? ~(s.aBegin[c + 1] - 1) : c;
+  }
+  s.used.assign(source.dependencies.leftBegin.size() - 1, 0);
+  s.cells.byRow.resize(s.columns);
+  s.cells.count.assign(s.columns, 0);
+  s.cells.last.assign(s.columns, -1);
+}
 
-  // The cells holding a in a column form one class from the start.
-  first.assign(columns, -1);
-  int row = 0;
-  for (const AttributeSet& component : decomposition) {
-    std::vector<int> numbers;
-    appendNumbers(index, component, numbers);
-    for (int c : numbers) {
-      const int cell = cellOf(s, c, row);
-      if (first[c] < 0) {
-        first[c] = cell;
-      } else {
-        const int root = first[c];
-        s.parent[cell] = root;
-        --s.parent[root];
-        std::swap(s.next[root], s.next[cell]);
-      }
-    }
-    ++row;
-  }
-  // The schema is every name of the source: a name in no component keeps a
-  // column without a, so that no row becomes all a.
-  for (std::size_t c = 0; c < columns; ++c) {
-    schema.push_back(static_cast<int>(c));
-  }
-
-  // File every row that can agree with another on a left side: one with a in
-  // every column of it, or any row when the left side is empty.
-  const int dependencyCount = static_cast<int>(s.table.leftBegin.size()) - 1;
+// Files every row that can agree with another on a left side: one with a in
+// every column of it, or any row when the left side is empty. Each row whose
+// cells there change later is filed again then. With drainEach, the chase
+// runs after each dependency, so that the cells to make equal wait for one
+// dependency at a time, not for all (on mined, 14 MB); the tableau is the
+// same, though the dependencies may come in another order of first use.
+void fileRows(ChaseState& s, bool drainEach) {
+  const DependencyTable& t = *s.table;
+  const int dependencyCount = static_cast<int>(t.leftBegin.size()) - 1;
   for (int d = 0; d < dependencyCount; ++d) {
-    const int begin = s.table.leftBegin[d];
-    const int end = s.table.leftBegin[d + 1];
+    const int begin = t.leftBegin[d];
+    const int end = t.leftBegin[d + 1];
     if (begin == end) {
       for (int r = 0; r < s.rows; ++r) probe(s, d, r);
+      if (drainEach) drain(s);
       continue;
     }
+    // The column whose a cells are fewest, the first of them on a tie.
+    const auto holders = [&](int c) { return s.aBegin[c + 1] - s.aBegin[c]; };
     int fewest = -1;
     for (int i = begin; i < end; ++i) {
-      const int root = first[s.table.lefts[i]];
-      if (root < 0) {
+      const int c = t.lefts[i];
+      if (holders(c) == 0) {
         fewest = -1;
         break;
       }
-      if (fewest < 0 || s.parent[root] > s.parent[fewest]) fewest = root;
+      if (fewest < 0 || holders(c) < holders(fewest)) fewest = c;
     }
-    if (fewest < 0 || s.parent[fewest] == -1) continue;
-    int cell = fewest;
-    do {
-      probe(s, d, cell % s.rows);
-      cell = s.next[cell];
-    } while (cell != fewest);
+    if (fewest < 0 || holders(fewest) == 1) continue;
+    // In the order of the column's list before any merge: its first row,
+    // then the others from the last.
+    const int first = s.aBegin[fewest];
+    probe(s, d, s.aRows[first]);
+    for (int i = s.aBegin[fewest + 1] - 1; i > first; --i) {
+      probe(s, d, s.aRows[i]);
+    }
+    if (drainEach) drain(s);
   }
-  drain(s);
-  return s;
 }
 
-// Replaces next, which the chase no longer needs, by the symbol of every
-// cell of the schema, column after column: 0 for a, which wins in a class,
-// else the lowest row's b.
-std::vector<int> symbols(ChaseState& s, const std::vector<int>& schema,
-                         const std::vector<int>& first) {
-  const std::size_t cells = s.next.size();
-  for (std::size_t i = 0; i < cells; ++i) {
-    s.next[i] = find(s, static_cast<int>(i));
-  }
-  std::vector<int>& best = s.parent;  // per root, its class's symbol
-  std::fill(best.begin(), best.end(), INT32_MAX);
-  for (std::size_t c = 0; c < first.size(); ++c) {
-    if (first[c] >= 0) best[s.next[first[c]]] = 0;
-  }
-  for (std::size_t i = 0; i < cells; ++i) {
-    int& symbol = best[s.next[i]];
-    symbol = std::min(symbol, static_cast<int>(i % s.rows) + 1);
-  }
-  std::vector<int> result = std::move(s.next);
-  std::size_t to = 0;
-  for (int c : schema) {
-    for (int r = 0; r < s.rows; ++r) {
-      result[to++] = best[result[cellOf(s, c, r)]];
+// Gives every equated cell its symbol: 0 when its class holds a, else the
+// lowest row's b. Dense, the equated cells are those a merge reached.
+void settleSymbols(ChaseState& s) {
+  if (s.dense) {
+    for (std::size_t n = s.columns; n < s.parent.size(); ++n) {
+      if (s.parent[n] == -1) continue;
+      const int cell = static_cast<int>(n) - s.columns;
+      s.equated.push_back({cell % s.rows, s.blockColumn[cell / s.rows], 0});
     }
   }
-  result.resize(to);
-  return result;
-}
-
-// Returns the first row whose every cell is a, or -1.
-int firstAllA(const std::vector<int>& cells, int rows) {
-  std::vector<char> all(rows, 1);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (cells[i] != 0) all[i % rows] = 0;
+  const auto nodeAt = [&](const ChasedTableau::Cell& cell, std::size_t i) {
+    return s.dense ? s.columns + s.block[cell.column] * s.rows + cell.row
+                   : s.columns + static_cast<int>(i);
+  };
+  std::vector<int>& lowest = s.next;  // per root; the lists are done with
+  for (std::size_t i = 0; i < s.equated.size(); ++i) {
+    lowest[find(s, nodeAt(s.equated[i], i))] = s.rows;
   }
-  for (int r = 0; r < rows; ++r) {
-    if (all[r]) return r;
+  for (std::size_t i = 0; i < s.equated.size(); ++i) {
+    int& low = lowest[find(s, nodeAt(s.equated[i], i))];
+    low = std::min(low, s.equated[i].row);
   }
-  return -1;
+  for (std::size_t i = 0; i < s.equated.size(); ++i) {
+    ChasedTableau::Cell& cell = s.equated[i];
+    const int root = find(s, nodeAt(cell, i));
+    cell.symbol = holdsA(s, root, cell.column) ? 0 : lowest[root] + 1;
+  }
 }
 
 }  // namespace
 
+ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
+                          std::size_t denseCells) {
+  ChaseState s;
+  setUp(s, source, denseCells);
+  std::vector<int> aCells(static_cast<std::size_t>(s.rows));
+  for (int r = 0; r < s.rows; ++r) {
+    aCells[r] = source.componentBegin[r + 1] - source.componentBegin[r];
+    if (aCells[r] == s.columns && s.allA < 0) s.allA = r;
+  }
+  ChasedTableau tableau;
+  if (stopAtAllA) {
+    s.stopAtAllA = true;
+    s.aCells = aCells;
+    if (s.allA >= 0) {
+      tableau.allA = s.allA;
+      return tableau;
+    }
+  } else {
+    s.allA = -1;
+  }
+  // Past the display limit the order of first use is shown; it stays that of
+  // filing every row first.
+  fileRows(s, !stopAtAllA);
+  drain(s);
+  tableau.applied = std::move(s.applied);
+  if (stopAtAllA) {
+    tableau.allA = s.allA;
+    return tableau;
+  }
+  settleSymbols(s);
+  for (const ChasedTableau::Cell& cell : s.equated) {
+    if (cell.symbol == 0) ++aCells[cell.row];
+  }
+  for (int r = 0; r < s.rows && tableau.allA < 0; ++r) {
+    if (aCells[r] == s.columns) tableau.allA = r;
+  }
+  tableau.equated = std::move(s.equated);
+  return tableau;
+}
+
 Tableau chase(const Decomposition& decomposition,
               const DependencySet& dependencies) {
-  std::vector<int> schema;
-  std::vector<int> first;
-  ChaseState s = runChase(decomposition, dependencies, schema, first);
+  const Source source = numberSource(decomposition, dependencies);
+  const ChasedTableau chased = chaseSource(source);
   Tableau tableau;
+  tableau.columns = source.index.names;
   tableau.rows.assign(decomposition.begin(), decomposition.end());
-  tableau.columns = indexAttributes(dependencies, decomposition).names;
-  tableau.cells = symbols(s, schema, first);
-  tableau.allA = firstAllA(tableau.cells, s.rows);
+  const std::size_t rows = tableau.rows.size();
+  if (rows * tableau.columns.size() > static_cast<std::size_t>(INT32_MAX)) {
+    throw std::length_error("tableau too large to show");
+  }
+  tableau.cells.resize(rows * tableau.columns.size());
+  for (std::size_t i = 0; i < tableau.cells.size(); ++i) {
+    tableau.cells[i] = static_cast<int>(i % rows) + 1;
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (int i = source.componentBegin[r]; i < source.componentBegin[r + 1];
+         ++i) {
+      tableau.cells[source.componentNames[i] * rows + r] = 0;
+    }
+  }
+  for (const ChasedTableau::Cell& cell : chased.equated) {
+    tableau.cells[static_cast<std::size_t>(cell.column) * rows + cell.row] =
+        cell.symbol;
+  }
+  tableau.allA = chased.allA;
   std::vector<const Dependency*> inOrder;
   for (const Dependency& dependency : dependencies) {
     inOrder.push_back(&dependency);
   }
-  for (int d : s.applied) tableau.applied.push_back(*inOrder[d]);
+  for (int d : chased.applied) tableau.applied.push_back(*inOrder[d]);
   return tableau;
 }
 
 bool losslessJoin(const Decomposition& decomposition,
                   const DependencySet& dependencies) {
-  std::vector<int> schema;
-  std::vector<int> first;
-  ChaseState s = runChase(decomposition, dependencies, schema, first);
-  return firstAllA(symbols(s, schema, first), s.rows) >= 0;
+  return chaseSource(numberSource(decomposition, dependencies)).allA >= 0;
 }
 
 }  // namespace fdkeeper

@@ -2,18 +2,59 @@
 // the final tableau that proves the verdict either way.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
+#include "depend/source.h"
 #include "depend/types.h"
 
 namespace fdkeeper {
+
+// The chased tableau of a numbered source: row i is component i, column j
+// name j (every name of the source). A cell starts as a when its component
+// holds its name, else as b<row + 1>; only the cells the chase made equal to
+// another one, outside their component, are kept (equated), with their final
+// symbol: 0 for a, k for b<k>. Every other cell still holds its initial one.
+struct ChasedTableau {
+  int allA = -1;  // the first row that holds a in every column, or -1
+  // The dependencies (by number) that equated symbols, in the order of their
+  // first use: chasing with them in this order, pass after pass, gives this
+  // tableau.
+  std::vector<int> applied;
+  struct Cell {
+    int row, column, symbol;
+  };
+  std::vector<Cell> equated;
+};
+
+// Chases the tableau of the source; the join is lossless exactly when allA is
+// a row. A name in no component has no a in its column, so the join is then
+// lossy; without components there is no row, and the join is lossy.
+//
+// For s names in the source (counted in every set), R rows, m equated cells,
+// p pairs of a dependency and a row whose component holds its left side, w
+// the most names of one dependency and u the most names of the dependencies
+// whose left side holds one name: O(s + p * w + m * u * log R) expected time
+// and O(s + m + p) memory, never rows times columns past denseCells.
+// With stopAtAllA, the chase stops as soon as a row holds a in every column,
+// and keeps no cell: allA is that row and applied the dependencies that made
+// it so, in the order of their first use, which chased pass after pass make
+// the row all a again.
+//
+// Up to denseCells cells, the chase holds each column it equates in arrays
+// over its rows, 8 bytes a cell: less than the hash table of the equated
+// cells (some 30 bytes each) and three times faster where the chase equates
+// half the tableau (the staircases). Tests set it to 0 to run the sparse form
+// on small tableaux.
+inline constexpr std::size_t kDenseCells = std::size_t{6} << 20;
+ChasedTableau chaseSource(const Source& source, bool stopAtAllA = false,
+                          std::size_t denseCells = kDenseCells);
 
 // The chased tableau over the schema: every name of the components and of
 // the dependencies.
 // Row i (from 0) belongs to the i-th component in the decomposition's order;
 // cells[j * rows.size() + i] is the symbol of row i in column j: 0 for a, k
-// for b<k> (rows numbered from 1 in the symbols). Column after column, as the
-// chase keeps them, so that the cells need no second copy.
+// for b<k> (rows numbered from 1 in the symbols).
 struct Tableau {
   std::vector<Attribute> columns;  // the schema, ascending
   std::vector<AttributeSet> rows;  // the components
@@ -25,21 +66,13 @@ struct Tableau {
 };
 
 // Chases the tableau of the decomposition under the dependencies and returns
-// it; the join is lossless exactly when allA is a row. A name in no
-// component has no a in its column, so the join is then lossy. A
-// decomposition without components has no row and is lossy.
-//
-// R rows and C names: every cell is a union-find node of its column, merged
-// by size, so a cell joins a larger class at most log R times; each time the
-// dependencies whose left side holds its column look its row up again in a
-// hash table of left-side symbol tuples. Worst case O(R * C + R * log R *
-// sum over dependencies of |X| * (|X| + |Y|)) expected time and
-// O(R * C + R * |dependencies|) memory: two ints a cell.
+// it whole, as chaseSource does over their numbered form. O(R * C) time and
+// memory for R rows and C names beside chaseSource's.
 Tableau chase(const Decomposition& decomposition,
               const DependencySet& dependencies);
 
 // Returns true when the join of the decomposition is lossless under the
-// dependencies: the verdict of chase without the tableau's cells.
+// dependencies: the verdict of chaseSource, at its cost.
 bool losslessJoin(const Decomposition& decomposition,
                   const DependencySet& dependencies);
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +277,67 @@ TEST(Lossless, AppliedDependenciesReplayTheChase) {
         EXPECT_EQ(tableau.cells, chase(input.decomposition, applied).cells)
             << describe(seed, input);
       });
+}
+
+// Many rows over few names: held sparsely, the equated cells outgrow the
+// first hash table and fill whole columns, which the chase then indexes by
+// row. Both forms are checked against the literal chase, and the stopped
+// chase against the whole one.
+TEST(Lossless, ManyRows) {
+  for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+    testing_support::Draw draw{std::mt19937(seed)};
+    std::vector<Attribute> names(12 + draw.below(20));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      names[i] = "n" + std::to_string(i);
+    }
+    const auto drawSet = [&](int most) {
+      AttributeSet set;
+      const int size = 1 + draw.below(most);
+      for (int i = 0; i < size; ++i) {
+        set.insert(names[draw.below(static_cast<int>(names.size()))]);
+      }
+      return set;
+    };
+    Decomposition decomposition;
+    while (decomposition.size() < 70 + static_cast<std::size_t>(seed)) {
+      decomposition.insert(drawSet(4));
+    }
+    DependencySet dependencies;
+    for (int i = 0; i < 10 + draw.below(30); ++i) {
+      dependencies.insert({drawSet(2), drawSet(2)});
+    }
+    const Tableau tableau = chase(decomposition, dependencies);
+    ASSERT_EQ(literal::chase(decomposition, dependencies, tableau.columns),
+              byRow(tableau))
+        << "seed " << seed;
+    const Source source = numberSource(decomposition, dependencies);
+    const ChasedTableau sparse = chaseSource(source, false, 0);
+    const ChasedTableau dense = chaseSource(source);
+    EXPECT_EQ(dense.allA, sparse.allA) << "seed " << seed;
+    EXPECT_EQ(dense.applied, sparse.applied) << "seed " << seed;
+    EXPECT_EQ(dense.equated.size(), sparse.equated.size()) << "seed " << seed;
+    for (const ChasedTableau::Cell& cell : sparse.equated) {
+      const std::size_t rows = decomposition.size();
+      EXPECT_EQ(tableau.cells[cell.column * rows + cell.row], cell.symbol)
+          << "seed " << seed;
+    }
+    for (const std::size_t cells : {std::size_t{0}, kDenseCells}) {
+      const ChasedTableau stopped = chaseSource(source, true, cells);
+      EXPECT_EQ(tableau.allA >= 0, stopped.allA >= 0) << "seed " << seed;
+      if (stopped.allA < 0) continue;
+      // The dependencies used before the stop make the same row all a again.
+      DependencySet applied;
+      for (const int d : stopped.applied) {
+        applied.insert(*std::next(dependencies.begin(), d));
+      }
+      for (const Attribute& name : tableau.columns)
+        applied.insert({{name}, {name}});
+      const auto rows = byRow(chase(decomposition, applied));
+      EXPECT_EQ(std::vector<int>(rows[0].size(), 0),
+                rows[static_cast<std::size_t>(stopped.allA)])
+          << "seed " << seed;
+    }
+  }
 }
 
 // Past the limit the block keeps the verdict and gives the shorter proof.
