@@ -366,7 +366,7 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
       source.index.names.emplace_back(nameOf(b, order[k]));
     }
   }
-  b.nameBytes = {};
+  std::string().swap(b.nameBytes);  // assigning {} would keep its room
   b.nameEnds = {};
   b.slots = {};
   if (finalNumbers != nullptr) *finalNumbers = rank;
@@ -377,12 +377,18 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
                   {{&source.componentBegin, &source.componentNames}},
                   [](std::size_t) {});
   }
-  b.components = {};
+  std::string().swap(b.components);
 
   DependencyTable& t = source.dependencies;
   {
     const std::vector<Item> items =
         sortedRecords(b.dependencies, 2, rank, names);
+    // Records read whole from their keys need no bytes: freed before the
+    // table is made, the peak is lower by them (mined-1000000: 6 MB).
+    if (std::all_of(items.begin(), items.end(),
+                    [](const Item& item) { return (item.at & 1) != 0; })) {
+      std::string().swap(b.dependencies);
+    }
     t.leftBegin.assign(1, 0);
     t.rightBegin.assign(1, 0);
     appendRecords(b.dependencies, items, widthFor(names), rank,
@@ -391,7 +397,7 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
                     t.unconditional.push_back(static_cast<int>(d));
                   });
   }
-  b.dependencies = {};
+  std::string().swap(b.dependencies);
   indexUsers(t, names);
   return source;
 }
