@@ -51,6 +51,10 @@ struct SourceBuilder {
 };
 
 // Returns the number of name, interning it when new. Expected O(|name|).
+// A hash table over the bytes, as measured against sorting every name read
+// and numbering the runs after reading: 81 ms against 1.5 s on
+// mined-1000000 (3.5 million names read, 61 distinct), 26 ms against 112 ms
+// on copies-4096 (745,000 read, 81,921 distinct).
 int intern(SourceBuilder& builder, std::string_view name);
 
 // Appends number to the set being read into records (builder.components or
