@@ -65,8 +65,7 @@ std::string_view nextLine(LineReader& reader) {
   bool ended = false;
   for (;;) {
     const char* from = reader.block.data() + reader.next;
-    const std::size_t within =
-        std::min(reader.filled - reader.next, kTake);
+    const std::size_t within = std::min(reader.filled - reader.next, kTake);
     const void* lf = std::memchr(from + searched, '\n', within - searched);
     if (lf != nullptr) {
       length = static_cast<std::size_t>(static_cast<const char*>(lf) - from);

@@ -22,12 +22,12 @@ struct LineReader {
   bool atEnd = false;       // the input is exhausted
   bool failed = false;      // a line was too long; every later read is empty
   bool broken = false;      // the file could not be read
-  // A read failed after giving the bytes held: the file counts as broken
-  // once they are taken, as it would with blocks ending at the failure.
-  bool failsAfterBlock = false;
   std::size_t size = 0;     // the file's size when known, else 0
   std::size_t lines = 0;    // lines read so far: the number of the last one
   bool cutAtNul = false;    // the last line read held a NUL and ends there
+  // A read failed after giving the bytes held: the file counts as broken
+  // once they are taken, as it would with blocks ending at the failure.
+  bool failsAfterBlock = false;
 };
 
 // Opens path for reading and reads its first block, so that a file that

@@ -28,7 +28,8 @@ class Echo {
       flush();
       if (line.size() + 1 > buffer_.size()) buffer_.resize(line.size() + 1);
     }
-    if (!line.empty()) std::memcpy(buffer_.data() + used_, line.data(), line.size());
+    if (!line.empty())
+      std::memcpy(buffer_.data() + used_, line.data(), line.size());
     used_ += line.size();
     buffer_[used_++] = '\n';
   }

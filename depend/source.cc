@@ -154,8 +154,7 @@ int widthFor(std::size_t names) {
 // does; a whole record from its key alone, since reading records in sorted
 // order would take a cache miss each (mined-1000000: every record whole).
 void readItem(const std::string& records, const Item& item, int width,
-              const std::vector<int>& rank, std::vector<int>* sets,
-              int sides) {
+              const std::vector<int>& rank, std::vector<int>* sets, int sides) {
   if ((item.at & 1) == 0) {
     std::size_t at = item.at >> 1;
     for (int side = 0; side < sides; ++side) {
@@ -214,9 +213,9 @@ std::vector<Item> sortedRecords(const std::string& records, int sides,
 
   // Equal keys are both whole, and then equal records, or both cut short;
   // only those last need their sets read and compared.
-  std::vector<int> numbers;           // the sets of a run of equal keys
-  std::vector<std::size_t> setEnds;   // set i of the run ends at setEnds[i]
-  std::vector<std::size_t> members;   // the run's items by place in it
+  std::vector<int> numbers;          // the sets of a run of equal keys
+  std::vector<std::size_t> setEnds;  // set i of the run ends at setEnds[i]
+  std::vector<std::size_t> members;  // the run's items by place in it
   std::size_t kept = 0;
   for (std::size_t k = 0; k < items.size();) {
     std::size_t end = k + 1;
@@ -391,11 +390,10 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
     }
     t.leftBegin.assign(1, 0);
     t.rightBegin.assign(1, 0);
-    appendRecords(b.dependencies, items, widthFor(names), rank,
-                  {{&t.leftBegin, &t.lefts}, {&t.rightBegin, &t.rights}},
-                  [&](std::size_t d) {
-                    t.unconditional.push_back(static_cast<int>(d));
-                  });
+    appendRecords(
+        b.dependencies, items, widthFor(names), rank,
+        {{&t.leftBegin, &t.lefts}, {&t.rightBegin, &t.rights}},
+        [&](std::size_t d) { t.unconditional.push_back(static_cast<int>(d)); });
   }
   std::string().swap(b.dependencies);
   indexUsers(t, names);
