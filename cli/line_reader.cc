@@ -9,15 +9,36 @@ namespace fdkeeper {
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 16;
+// Bytes a line may take before it counts as too long: one past the limit,
+// plus one for a CR that may stand before the LF.
+constexpr std::size_t kTake = kMaxLine + 2;
 
-// Returns false when no byte is left: at the end of the file or on an error.
-bool refill(LineReader& reader) {
+// Large blocks make few reads; a block holds the longest line taken whole
+// with room to spare, so that a line is never copied out of it
+// (mined-1000000: one read of 14 MB in 56).
+constexpr std::size_t kBlock = 1 << 18;
+static_assert(kBlock >= 2 * kTake, "a block holds any line taken");
+
+// Moves the untaken bytes to the front of the block and reads on after them.
+// Returns false when no byte came: at the end of the file or on an error.
+bool readMore(LineReader& reader) {
+  if (reader.failsAfterBlock) reader.broken = true;
   if (reader.broken) return false;
+  const std::size_t kept = reader.filled - reader.next;
+  std::memmove(reader.block.data(), reader.block.data() + reader.next, kept);
   reader.next = 0;
-  reader.filled = std::fread(reader.block.data(), 1, kBlock, reader.file);
-  if (std::ferror(reader.file)) reader.broken = true;
-  return reader.filled > 0;
+  reader.filled = kept;
+  const std::size_t got = std::fread(reader.block.data() + kept, 1,
+                                     reader.block.size() - kept, reader.file);
+  if (std::ferror(reader.file)) {
+    if (got > 0) {
+      reader.failsAfterBlock = true;
+    } else {
+      reader.broken = true;
+    }
+  }
+  reader.filled += got;
+  return got > 0;
 }
 
 }  // namespace
@@ -30,54 +51,64 @@ bool openLines(const char* path, LineReader& reader) {
   const auto size = std::filesystem::file_size(path, unknown);
   if (!unknown) reader.size = static_cast<std::size_t>(size);
   reader.block.resize(kBlock);
-  refill(reader);
+  readMore(reader);
   return true;
 }
 
-void readLine(LineReader& reader, std::string& line) {
-  line.clear();
+std::string_view nextLine(LineReader& reader) {
   reader.cutAtNul = false;
-  if (reader.atEnd || reader.failed) return;
-  // Take one byte past the limit plus one for a CR that may stand before the
-  // LF; anything at that length is too long whatever follows.
-  constexpr std::size_t kTake = kMaxLine + 2;
+  if (reader.atEnd || reader.failed) return {};
+  // The untaken bytes already searched for an LF, so that a line over the
+  // end of a block is searched once.
+  std::size_t searched = 0;
+  std::size_t length = 0;
   bool ended = false;
-  bool took = false;
-  while (!ended && line.size() < kTake) {
-    if (reader.next == reader.filled && !refill(reader)) {
-      reader.atEnd = true;
-      break;
-    }
+  for (;;) {
     const char* from = reader.block.data() + reader.next;
-    std::size_t length = reader.filled - reader.next;
-    length = std::min(length, kTake - line.size());
-    const void* lf = std::memchr(from, '\n', length);
+    const std::size_t within = std::min(reader.filled - reader.next, kTake);
+    const void* lf = std::memchr(from + searched, '\n', within - searched);
     if (lf != nullptr) {
       length = static_cast<std::size_t>(static_cast<const char*>(lf) - from);
       ended = true;
+      break;
     }
-    line.append(from, length);
-    reader.next += length + (ended ? 1 : 0);
-    took = true;
+    // Anything at that length is too long whatever follows.
+    if (within == kTake) {
+      length = kTake;
+      break;
+    }
+    searched = within;
+    if (!readMore(reader)) {
+      reader.atEnd = true;
+      length = within;
+      break;
+    }
   }
-  if (took) ++reader.lines;
+  const char* line = reader.block.data() + reader.next;
+  reader.next += length + (ended ? 1 : 0);
+  if (ended || length > 0) ++reader.lines;
   // The CR of a CR LF pair belongs to the line end, not to the line.
-  if (ended && !line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kMaxLine) {
-    line.resize(kMaxLine);
+  if (ended && length > 0 && line[length - 1] == '\r') --length;
+  if (length > kMaxLine) {
+    length = kMaxLine;
     reader.failed = true;
   }
   // The line is taken from the buffer up to its first NUL.
-  const auto nul = line.find('\0');
-  if (nul != std::string::npos) {
-    line.resize(nul);
+  const void* nul = std::memchr(line, '\0', length);
+  if (nul != nullptr) {
+    length = static_cast<std::size_t>(static_cast<const char*>(nul) - line);
     reader.cutAtNul = true;
   }
+  return {line, length};
+}
+
+void readLine(LineReader& reader, std::string& line) {
+  line.assign(nextLine(reader));
 }
 
 bool closeLines(LineReader& reader) {
   if (reader.file == nullptr) return !reader.broken;
-  if (std::ferror(reader.file)) reader.broken = true;
+  // A failure in bytes never taken is never met (see failsAfterBlock).
   std::fclose(reader.file);
   reader.file = nullptr;
   return !reader.broken;

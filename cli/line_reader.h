@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fdkeeper {
@@ -24,6 +25,9 @@ struct LineReader {
   std::size_t size = 0;     // the file's size when known, else 0
   std::size_t lines = 0;    // lines read so far: the number of the last one
   bool cutAtNul = false;    // the last line read held a NUL and ends there
+  // A read failed after giving the bytes held: the file counts as broken
+  // once they are taken, as it would with blocks ending at the failure.
+  bool failsAfterBlock = false;
 };
 
 // Opens path for reading and reads its first block, so that a file that
@@ -31,9 +35,13 @@ struct LineReader {
 // happens. Returns false, with nothing left open, when path cannot be opened.
 bool openLines(const char* path, LineReader& reader);
 
-// Replaces line with the next line of the input. At the end of the input, and
-// after a line that was too long, the line is empty and not counted in
-// reader.lines.
+// Returns the next line of the input as a view into the reader's block,
+// valid until the next call. At the end of the input, and after a line that
+// was too long, the line is empty and not counted in reader.lines. Time
+// linear in the bytes taken; memory one block, which holds any line whole.
+std::string_view nextLine(LineReader& reader);
+
+// nextLine, copied into line.
 void readLine(LineReader& reader, std::string& line);
 
 // Closes the file; returns false when reading it failed at any point.

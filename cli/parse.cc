@@ -33,12 +33,6 @@ std::vector<std::string> split(const std::string& text,
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 AttributeSet namesOf(std::string_view list) {
   std::vector<std::string_view> names;
   splitNames(list, names);
@@ -48,12 +42,7 @@ AttributeSet namesOf(std::string_view list) {
 }  // namespace
 
 void splitNames(std::string_view list, std::vector<std::string_view>& names) {
-  for (;;) {
-    const auto comma = list.find(',');
-    names.push_back(trimmed(list.substr(0, comma)));
-    if (comma == std::string_view::npos) return;
-    list.remove_prefix(comma + 1);
-  }
+  forEachName(list, [&](std::string_view name) { names.push_back(name); });
 }
 
 bool splitSides(std::string_view line, std::string_view& left,

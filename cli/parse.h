@@ -3,6 +3,7 @@
 // shape still yields a value.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,27 @@ int countString(const std::string& text, const std::string& pattern);
 std::vector<std::string> split(const std::string& text,
                                const std::string& delimiter);
 
-// Appends to names the comma-separated names of list, trimmed, left to right:
-// one more than there are commas, an empty name where two touch. The views
-// point into list.
+// Calls take(name) for each comma-separated name of list, trimmed, left to
+// right: one more than there are commas, an empty name where two touch. The
+// views point into list. One pass over list, with no allocation: the run
+// reads every name of a source through it.
+template <typename Take>
+void forEachName(std::string_view list, Take&& take) {
+  const char* at = list.data();
+  const char* const end = at + list.size();
+  for (;;) {
+    const char* first = at;
+    while (at != end && *at != ',') ++at;
+    const char* last = at;
+    while (first != last && *first == ' ') ++first;
+    while (last != first && last[-1] == ' ') --last;
+    take(std::string_view(first, static_cast<std::size_t>(last - first)));
+    if (at == end) return;
+    ++at;
+  }
+}
+
+// Appends to names the names forEachName gives.
 void splitNames(std::string_view list, std::vector<std::string_view>& names);
 
 // Sets left and right to the two sides of a dependency line and returns true

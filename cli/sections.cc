@@ -1,6 +1,7 @@
 #include "cli/sections.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,10 +13,38 @@ namespace fdkeeper {
 
 namespace {
 
-void writeLine(std::FILE* report, const std::string& line) {
-  std::fwrite(line.data(), 1, line.size(), report);
-  std::fputc('\n', report);
-}
+// The report's echo, gathered in a large buffer and written in large
+// blocks: a call to fwrite for every line cost a tenth of the run
+// (mined-1000000).
+class Echo {
+ public:
+  explicit Echo(std::FILE* report) : report_(report), buffer_(kBuffer) {}
+  ~Echo() { flush(); }
+  Echo(const Echo&) = delete;
+  Echo& operator=(const Echo&) = delete;
+
+  void line(std::string_view line) {
+    if (used_ + line.size() + 1 > buffer_.size()) {
+      flush();
+      if (line.size() + 1 > buffer_.size()) buffer_.resize(line.size() + 1);
+    }
+    if (!line.empty())
+      std::memcpy(buffer_.data() + used_, line.data(), line.size());
+    used_ += line.size();
+    buffer_[used_++] = '\n';
+  }
+
+  void flush() {
+    if (used_ > 0) std::fwrite(buffer_.data(), 1, used_, report_);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 18;
+  std::FILE* report_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
+};
 
 void mark(Reading& reading, LineKind kind, std::size_t line) {
   LineMarks& marks = reading[kind];
@@ -23,9 +52,18 @@ void mark(Reading& reading, LineKind kind, std::size_t line) {
   ++marks.count;
 }
 
-bool allSpaces(const std::string& line) {
+bool allSpaces(std::string_view line) {
   return !line.empty() && line[0] == ' ' &&
-         line.find_first_not_of(' ') == std::string::npos;
+         line.find_first_not_of(' ') == std::string_view::npos;
+}
+
+int countArrows(std::string_view line) {
+  int count = 0;
+  for (auto at = line.find("->"); at != std::string_view::npos;
+       at = line.find("->", at + 2)) {
+    ++count;
+  }
+  return count;
 }
 
 // What the reader saw of the line just read, whichever section takes it.
@@ -41,56 +79,53 @@ void markRead(Reading& reading, const LineReader& input) {
 struct Taking {
   SourceBuilder builder;
   std::vector<std::size_t> componentLineOf, dependencyLineOf;
-  std::vector<std::string_view> names;  // scratch for one line
 };
 
-void addNames(Taking& taking, std::string_view list, std::vector<int>& to,
+void addNames(Taking& taking, std::string_view list, std::string& records,
               std::vector<std::size_t>& lineOf, std::size_t line) {
-  taking.names.clear();
-  splitNames(list, taking.names);
-  for (const std::string_view name : taking.names) {
+  forEachName(list, [&](std::string_view name) {
     const int n = intern(taking.builder, name);
-    to.push_back(n);
+    addNumber(records, n);
     if (static_cast<std::size_t>(n) >= lineOf.size()) {
-      lineOf.resize(taking.builder.names.size(), 0);
+      lineOf.resize(taking.builder.nameEnds.size(), 0);
     }
     if (lineOf[n] == 0) lineOf[n] = line;
-  }
+  });
+  closeSet(records);
 }
 
 void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
-                   const std::string& line) {
-  addNames(taking, line, taking.builder.componentNames, taking.componentLineOf,
+                   std::string_view line) {
+  addNames(taking, line, taking.builder.components, taking.componentLineOf,
            input.lines);
-  closeComponent(taking.builder);
   if (allSpaces(line)) mark(reading, LineKind::kSpaces, input.lines);
   // Most often a dependency that lost the empty line before it.
-  if (line.find("->") != std::string::npos) {
+  if (line.find("->") != std::string_view::npos) {
     mark(reading, LineKind::kComponentArrow, input.lines);
   }
 }
 
 // A line of the wrong shape gives the empty dependency; the checks on why
 // run on those lines alone.
-void takeDependency(Taking& taking, Reading& reading, const std::string& line,
+void takeDependency(Taking& taking, Reading& reading, std::string_view line,
                     std::size_t number) {
+  std::string& records = taking.builder.dependencies;
   std::string_view left, right;
-  const bool shaped = splitSides(line, left, right);
-  if (shaped) {
-    addNames(taking, left, taking.builder.lefts, taking.dependencyLineOf,
-             number);
-    addNames(taking, right, taking.builder.rights, taking.dependencyLineOf,
-             number);
+  if (splitSides(line, left, right)) {
+    addNames(taking, left, records, taking.dependencyLineOf, number);
+    addNames(taking, right, records, taking.dependencyLineOf, number);
+    return;
   }
-  closeDependency(taking.builder);
-  if (line.empty() || shaped) return;
+  closeSet(records);
+  closeSet(records);
+  if (line.empty()) return;
   if (allSpaces(line)) {
     mark(reading, LineKind::kDependencySpaces, number);
-  } else if (countString(line, "->") > 1) {
+  } else if (countArrows(line) > 1) {
     mark(reading, LineKind::kSeveralArrows, number);
-  } else if (line.find("=>") != std::string::npos ||
-             line.find("\xE2\x86\x92") != std::string::npos ||  // U+2192
-             line.find("\xE2\x9F\xB6") != std::string::npos) {  // U+27F6
+  } else if (line.find("=>") != std::string_view::npos ||
+             line.find("\xE2\x86\x92") != std::string_view::npos ||  // U+2192
+             line.find("\xE2\x9F\xB6") != std::string_view::npos) {  // U+27F6
     mark(reading, LineKind::kOtherArrow, number);
   } else {
     mark(reading, LineKind::kNoArrow, number);
@@ -103,53 +138,51 @@ Sections readSections(LineReader& input, std::FILE* report) {
   Sections sections;
   Reading& reading = sections.reading;
   Taking taking;
-  // Space for a name every four bytes, a set every sixteen: enough for most
-  // sources, so that the arrays are not copied as they grow; pages never
-  // written are never taken.
-  const std::size_t bytes = std::min<std::size_t>(input.size, 1u << 30);
-  taking.builder.lefts.reserve(bytes / 4);
-  taking.builder.rights.reserve(bytes / 8);
-  taking.builder.leftBegin.reserve(bytes / 16);
-  taking.builder.rightBegin.reserve(bytes / 16);
-  std::string line;
+  // Records take a byte or three a name, fewer bytes than the lines: room
+  // for them all at once, so that they are not copied as they grow; pages
+  // never written are never taken.
+  taking.builder.dependencies.reserve(
+      std::min<std::size_t>(input.size, std::size_t{1} << 30));
+  Echo echo(report);
 
   // The first line is always a component, even when it is empty.
-  readLine(input, line);
+  std::string_view line = nextLine(input);
   markRead(reading, input);
   if (line.empty() && input.lines == 1) {
     mark(reading, LineKind::kEmptyFirst, 1);
   }
   takeComponent(taking, reading, input, line);
-  writeLine(report, line);
+  echo.line(line);
   while (!line.empty()) {
-    readLine(input, line);
+    line = nextLine(input);
     markRead(reading, input);
     if (line.empty()) break;
     takeComponent(taking, reading, input, line);
-    writeLine(report, line);
+    echo.line(line);
   }
 
   // The section ended at an empty line. However many empty lines follow it,
   // they are skipped up to the first line that is not, and one is written.
   while (!input.atEnd && !input.failed) {
-    readLine(input, line);
+    line = nextLine(input);
     markRead(reading, input);
     if (!line.empty()) break;
   }
-  writeLine(report, "");
+  echo.line({});
 
   // The first dependency line is taken whatever it holds; at the end of the
   // input it is the empty line, which gives the empty dependency.
   takeDependency(taking, reading, line, line.empty() ? 0 : input.lines);
-  writeLine(report, line);
+  echo.line(line);
   while (!line.empty() && !input.atEnd) {
-    readLine(input, line);
+    line = nextLine(input);
     markRead(reading, input);
     if (line.empty()) break;
     takeDependency(taking, reading, line, input.lines);
-    writeLine(report, line);
+    echo.line(line);
   }
-  writeLine(report, "");
+  echo.line({});
+  echo.flush();
   reading.lines = input.lines;
   reading.endedAtEmptyLine = !input.atEnd && !input.failed;
 
@@ -170,15 +203,15 @@ Sections readSections(LineReader& input, std::FILE* report) {
 void countUnread(LineReader& input, Reading& reading) {
   if (!reading.endedAtEmptyLine) return;
   const bool broken = input.broken;
-  std::string line;
   for (;;) {
-    readLine(input, line);
+    const std::string_view line = nextLine(input);
     if (line.empty() && (input.atEnd || input.failed)) break;
     if (line.empty()) continue;
     if (reading.unreadLines++ == 0) reading.firstUnread = input.lines;
   }
   if (!broken && input.broken) {
     input.broken = false;
+    input.failsAfterBlock = false;
     if (input.file != nullptr) std::clearerr(input.file);
   }
 }

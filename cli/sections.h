@@ -68,9 +68,10 @@ struct Sections {
 // first empty line, any empty lines after it, and the dependency section up to
 // its first empty line. Writes each taken line to report as it was read, with
 // one empty line after each section; nothing after the dependency section is
-// read. Each name is numbered as its line is read, so that no set of strings
-// is built: O(b + s log s) time for b bytes and s names read, O(b) memory
-// (with every name distinct) beside the source.
+// read. Lines are views into the reader's block, the echo goes out in large
+// blocks, and each name is numbered as its line is read, so that no string
+// is made per line or per name: O(b) time for b bytes read, plus
+// finishSource's (depend/source.h), and O(b) memory beside the source.
 Sections readSections(LineReader& input, std::FILE* report);
 
 // Reads on past the dependency section to count the lines there that are not

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <numeric>
 #include <utility>
 
@@ -10,84 +12,182 @@ namespace fdkeeper {
 
 namespace {
 
+// Names are short and any byte may differ: eight bytes a step, each step
+// mixed by a multiply, so that a name costs a few instructions.
 std::uint64_t hashOf(std::string_view name) {
-  // FNV-1a: names are short, and any byte may differ.
-  std::uint64_t hash = 14695981039346656037u;
-  for (const char byte : name) {
-    hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211u;
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
+  std::uint64_t hash = name.size() * kMix;
+  const char* at = name.data();
+  std::size_t left = name.size();
+  for (; left >= 8; at += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    hash = (hash ^ word) * kMix;
+    hash ^= hash >> 29;
   }
-  return hash;
+  std::uint64_t word = 0;
+  for (std::size_t i = 0; i < left; ++i) {
+    word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  }
+  hash = (hash ^ word) * kMix;
+  return hash ^ (hash >> 32);
 }
+
+std::string_view nameOf(const SourceBuilder& b, std::size_t n) {
+  const std::size_t begin = n == 0 ? 0 : b.nameEnds[n - 1];
+  return {b.nameBytes.data() + begin, b.nameEnds[n] - begin};
+}
+
+constexpr std::uint64_t kTag = 0xFFFFFFFF00000000u;
 
 void growSlots(SourceBuilder& b) {
   const std::size_t capacity = std::max<std::size_t>(64, 2 * b.slots.size());
   b.slots.assign(capacity, 0);
-  for (std::size_t n = 0; n < b.names.size(); ++n) {
-    std::size_t slot = hashOf(b.names[n]) & (capacity - 1);
+  for (std::size_t n = 0; n < b.nameEnds.size(); ++n) {
+    const std::uint64_t hash = hashOf(nameOf(b, n));
+    std::size_t slot = hash & (capacity - 1);
     while (b.slots[slot] != 0) slot = (slot + 1) & (capacity - 1);
-    b.slots[slot] = static_cast<int>(n) + 1;
+    b.slots[slot] = (hash & kTag) | (n + 1);
   }
 }
 
-// Runs of numbers, run i being values[begin[i] .. begin[i + 1]).
-struct Runs {
-  std::vector<int>& begin;
-  std::vector<int>& values;
-  std::size_t size() const { return begin.size() - 1; }
-  const int* first(std::size_t i) const { return values.data() + begin[i]; }
-  const int* last(std::size_t i) const { return values.data() + begin[i + 1]; }
+// Reads the set at records[at ..] into set, renumbered by rank, ascending
+// and without repeats; returns the offset past its end.
+std::size_t readSet(const std::string& records, std::size_t at,
+                    const std::vector<int>& rank, std::vector<int>& set) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  set.clear();
+  for (unsigned byte = bytes[at++]; byte != 0; byte = bytes[at++]) {
+    std::uint32_t value = byte & 0x7F;
+    for (int shift = 7; byte & 0x80; shift += 7) {
+      byte = bytes[at++];
+      value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    }
+    set.push_back(rank[value - 1]);
+  }
+  // Most sets hold a few names: an insertion sort, with no call, wins there.
+  if (set.size() > 16) {
+    std::sort(set.begin(), set.end());
+  } else {
+    for (std::size_t i = 1; i < set.size(); ++i) {
+      const int value = set[i];
+      std::size_t j = i;
+      for (; j > 0 && set[j - 1] > value; --j) set[j] = set[j - 1];
+      set[j] = value;
+    }
+  }
+  set.erase(std::unique(set.begin(), set.end()), set.end());
+  return at;
+}
+
+// Returns the offset past the set at records[at ..], and adds the numbers it
+// holds, repeats counted, to count.
+std::size_t skipSet(const std::string& records, std::size_t at,
+                    std::size_t& count) {
+  for (char byte = records[at++]; byte != 0; byte = records[at++]) {
+    if ((static_cast<unsigned char>(byte) & 0x80) == 0) ++count;
+  }
+  return at;
+}
+
+// A record by its place in the records and the first of its numbers, in set
+// order, as much as fits in 64 bits: each number + 1 in width bits, a 0
+// after each set, so that a proper prefix sorts first. The low bit of at
+// says that the whole record fits, so that an item equal to another by key
+// is equal to it.
+struct Item {
+  std::uint64_t key;
+  std::uint64_t at;  // offset << 1 | whole
 };
 
-// Renumbers every value by rank, then sorts each run and drops its repeats:
-// each run becomes the ascending numbers of a set.
-void renumber(Runs runs, const std::vector<int>& rank) {
-  for (int& value : runs.values) value = rank[value];
-  std::size_t to = 0;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    const auto first = runs.values.begin() + runs.begin[i];
-    const auto last = runs.values.begin() + runs.begin[i + 1];
-    std::sort(first, last);
-    const auto end = std::unique(first, last);
-    runs.begin[i] = static_cast<int>(to);
-    to = static_cast<std::size_t>(
-        std::copy(first, end, runs.values.begin() + static_cast<long>(to)) -
-        runs.values.begin());
+// Sorts by key, most significant byte first, moving items in place within
+// the buckets of the byte: 256 buckets fill at once, a cache line each, so
+// that a pass costs a read and a write of each item (mined-1000000: 1,000,000
+// items, 16 MB, with no second array). Buckets of a few items are sorted
+// by comparison.
+void sortByKey(Item* first, Item* last, int shift) {
+  for (;;) {
+    const auto size = static_cast<std::size_t>(last - first);
+    if (size < 64 || shift < 0) {
+      std::sort(first, last,
+                [](const Item& x, const Item& y) { return x.key < y.key; });
+      return;
+    }
+    std::size_t end[257] = {};
+    for (const Item* item = first; item != last; ++item) {
+      ++end[((item->key >> shift) & 0xFF) + 1];
+    }
+    // A byte every key shares sorts nothing.
+    if (end[((first->key >> shift) & 0xFF) + 1] == size) {
+      shift -= 8;
+      continue;
+    }
+    for (int k = 0; k < 256; ++k) end[k + 1] += end[k];
+    std::size_t next[256];
+    std::copy(end, end + 256, next);
+    for (int k = 0; k < 256; ++k) {
+      while (next[k] < end[k + 1]) {
+        Item item = first[next[k]];
+        auto to = static_cast<int>((item.key >> shift) & 0xFF);
+        while (to != k) {
+          std::swap(item, first[next[to]++]);
+          to = static_cast<int>((item.key >> shift) & 0xFF);
+        }
+        first[next[k]++] = item;
+      }
+    }
+    for (int k = 0; k < 256; ++k) {
+      sortByKey(first + end[k], first + end[k + 1], shift - 8);
+    }
+    return;
   }
-  runs.begin.back() = static_cast<int>(to);
-  runs.values.resize(to);
 }
 
-// Set order on runs: lexicographic over the ascending numbers, which ascend
-// as the names do, a proper prefix first.
-bool runLess(const Runs& runs, std::size_t i, std::size_t j) {
-  return std::lexicographical_compare(runs.first(i), runs.last(i),
-                                      runs.first(j), runs.last(j));
-}
-
-bool runEqual(const Runs& runs, std::size_t i, std::size_t j) {
-  return std::equal(runs.first(i), runs.last(i), runs.first(j), runs.last(j));
-}
-
-// Returns the items (positions in the runs of each side) in the set order of
-// their sides, compared side after side, with the repeats dropped. Each item
-// is written as its numbers + 1 side after side, each side ended by a 0, so
-// that a proper prefix sorts first; as much of that as fits in 64 bits makes
-// its key. Keys decide most comparisons with no look at the runs, which
-// scattered reads make slow; an item that fits its key whole is equal to
-// another exactly when their keys are. Sorting by keys pays on every family
-// of many dependencies (mined, local).
-std::vector<int> sortedItems(const std::vector<Runs>& sides,
-                             std::size_t names) {
+// The width of a name's symbol in a key: enough for every number + 1 and 0.
+int widthFor(std::size_t names) {
   int width = 1;
   while ((std::size_t{1} << width) <= names + 1) ++width;
+  return width;
+}
+
+// Reads the sets of the record of item into sets[0 .. sides), as readSet
+// does; a whole record from its key alone, since reading records in sorted
+// order would take a cache miss each (mined-1000000: every record whole).
+void readItem(const std::string& records, const Item& item, int width,
+              const std::vector<int>& rank, std::vector<int>* sets, int sides) {
+  if ((item.at & 1) == 0) {
+    std::size_t at = item.at >> 1;
+    for (int side = 0; side < sides; ++side) {
+      at = readSet(records, at, rank, sets[side]);
+    }
+    return;
+  }
+  const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+  int shift = 64 - width;
+  for (int side = 0; side < sides; ++side) {
+    sets[side].clear();
+    for (;; shift -= width) {
+      const auto symbol = static_cast<int>((item.key >> shift) & mask);
+      if (symbol == 0) break;
+      sets[side].push_back(symbol - 1);
+    }
+    shift -= width;
+  }
+}
+
+// Returns the records of sides sets each in set order, repeats dropped,
+// for names numbered below names by rank.
+std::vector<Item> sortedRecords(const std::string& records, int sides,
+                                const std::vector<int>& rank,
+                                std::size_t names) {
+  const int width = widthFor(names);
   const int symbols = 64 / width;
-  struct Item {
-    std::uint64_t key;
-    int item;
-    bool whole;
-  };
-  std::vector<Item> items(sides.front().size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  std::vector<Item> items;
+  items.reserve(static_cast<std::size_t>(
+                    std::count(records.begin(), records.end(), '\0')) /
+                static_cast<std::size_t>(sides));
+  std::vector<int> set;
+  for (std::size_t at = 0; at < records.size();) {
     std::uint64_t key = 0;
     int room = symbols;
     const auto put = [&](std::uint64_t symbol) {
@@ -96,146 +196,207 @@ std::vector<int> sortedItems(const std::vector<Runs>& sides,
       --room;
       return true;
     };
+    const std::size_t first = at;
     bool whole = true;
-    for (const Runs& side : sides) {
-      for (const int* a = side.first(i); a != side.last(i) && whole; ++a) {
-        whole = put(static_cast<std::uint64_t>(*a) + 1);
+    for (int side = 0; side < sides; ++side) {
+      at = readSet(records, at, rank, set);
+      for (std::size_t i = 0; i < set.size() && whole; ++i) {
+        whole = put(static_cast<std::uint64_t>(set[i]) + 1);
       }
       whole = whole && put(0);
     }
-    key <<= width * room;
-    items[i] = {key, static_cast<int>(i), whole};
+    // Left-aligned, so that the first byte holds the first name.
+    key <<= width * room + (64 - width * symbols);
+    items.push_back({key, first << 1 | (whole ? 1 : 0)});
   }
-  const auto fullLess = [&](int x, int y) {
-    for (const Runs& side : sides) {
-      if (runLess(side, x, y)) return true;
-      if (runLess(side, y, x)) return false;
-    }
-    return false;
-  };
-  // Least significant digit first, sixteen bits a pass, skipping a digit
-  // that every key shares: keys are short and left-aligned, so few passes
-  // remain. Stable, so equal keys keep the items' order.
-  std::vector<Item> spare(items.size());
-  std::vector<std::size_t> count(std::size_t{1} << 16);
-  for (int shift = 0; shift < 64; shift += 16) {
-    std::fill(count.begin(), count.end(), 0);
-    for (const Item& item : items) ++count[(item.key >> shift) & 0xFFFF];
-    if (!items.empty() &&
-        count[(items.front().key >> shift) & 0xFFFF] == items.size()) {
-      continue;
-    }
-    std::size_t sum = 0;
-    for (std::size_t& c : count) sum += std::exchange(c, sum);
-    for (const Item& item : items) {
-      spare[count[(item.key >> shift) & 0xFFFF]++] = item;
-    }
-    items.swap(spare);
-  }
-  // Equal keys are both whole, and then equal items, or both cut short; only
-  // those last need their runs compared.
+  sortByKey(items.data(), items.data() + items.size(), 56);
+
+  // Equal keys are both whole, and then equal records, or both cut short;
+  // only those last need their sets read and compared.
+  std::vector<int> numbers;          // the sets of a run of equal keys
+  std::vector<std::size_t> setEnds;  // set i of the run ends at setEnds[i]
+  std::vector<std::size_t> members;  // the run's items by place in it
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < items.size();) {
     std::size_t end = k + 1;
     while (end < items.size() && items[end].key == items[k].key) ++end;
-    if (end - k > 1 && !items[k].whole) {
-      std::sort(items.begin() + static_cast<std::ptrdiff_t>(k),
-                items.begin() + static_cast<std::ptrdiff_t>(end),
-                [&](const Item& x, const Item& y) {
-                  return fullLess(x.item, y.item);
-                });
+    if ((items[k].at & 1) != 0 || end - k == 1) {
+      items[kept++] = items[k];
+      k = end;
+      continue;
+    }
+    numbers.clear();
+    setEnds.clear();
+    members.clear();
+    for (std::size_t i = k; i < end; ++i) {
+      std::size_t at = items[i].at >> 1;
+      for (int side = 0; side < sides; ++side) {
+        at = readSet(records, at, rank, set);
+        numbers.insert(numbers.end(), set.begin(), set.end());
+        setEnds.push_back(numbers.size());
+      }
+      members.push_back(i - k);
+    }
+    const auto setOf = [&](std::size_t member, int side) {
+      const std::size_t s = member * static_cast<std::size_t>(sides) +
+                            static_cast<std::size_t>(side);
+      const std::size_t begin = s == 0 ? 0 : setEnds[s - 1];
+      return std::make_pair(numbers.begin() + static_cast<long>(begin),
+                            numbers.begin() + static_cast<long>(setEnds[s]));
+    };
+    const auto compare = [&](std::size_t x, std::size_t y) {
+      for (int side = 0; side < sides; ++side) {
+        const auto [xFirst, xLast] = setOf(x, side);
+        const auto [yFirst, yLast] = setOf(y, side);
+        if (std::lexicographical_compare(xFirst, xLast, yFirst, yLast)) {
+          return -1;
+        }
+        if (std::lexicographical_compare(yFirst, yLast, xFirst, xLast)) {
+          return 1;
+        }
+      }
+      return 0;
+    };
+    std::sort(members.begin(), members.end(),
+              [&](std::size_t x, std::size_t y) { return compare(x, y) < 0; });
+    // items[k .. end) is read from members' places, which all lie at or
+    // after kept: copy the run out first.
+    const std::vector<Item> run(items.begin() + static_cast<long>(k),
+                                items.begin() + static_cast<long>(end));
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      if (m > 0 && compare(members[m - 1], members[m]) == 0) continue;
+      items[kept++] = run[members[m]];
     }
     k = end;
   }
-  std::vector<int> order;
-  order.reserve(items.size());
-  for (std::size_t k = 0; k < items.size(); ++k) {
-    if (k > 0 && items[k].key == items[k - 1].key) {
-      const int x = items[k - 1].item, y = items[k].item;
-      const bool same =
-          items[k].whole ||
-          std::all_of(sides.begin(), sides.end(),
-                      [&](const Runs& side) { return runEqual(side, x, y); });
-      if (same) continue;
-    }
-    order.push_back(items[k].item);
-  }
-  return order;
+  items.resize(kept);
+  return items;
 }
 
-void appendRun(const Runs& from, std::size_t i, std::vector<int>& begin,
-               std::vector<int>& values) {
-  values.insert(values.end(), from.first(i), from.last(i));
-  begin.push_back(static_cast<int>(values.size()));
+// Where the sets of one side go: set i is numbers[begin[i] .. begin[i + 1]).
+struct Side {
+  std::vector<int>* begin;
+  std::vector<int>* numbers;
+};
+
+// Appends the records of items, one set to each side, and calls took(i) for
+// the place i of each record whose first set is empty.
+template <typename Took>
+void appendRecords(const std::string& records, const std::vector<Item>& items,
+                   int width, const std::vector<int>& rank,
+                   std::initializer_list<Side> sides, Took&& took) {
+  const int count = static_cast<int>(sides.size());
+  std::vector<int> sets[2];
+  // The exact room first (with the repeats of a record not read whole), so
+  // that no array is copied as it grows.
+  std::size_t sizes[2] = {0, 0};
+  for (const Item& item : items) {
+    if ((item.at & 1) != 0) {
+      readItem(records, item, width, rank, sets, count);
+      for (int side = 0; side < count; ++side) sizes[side] += sets[side].size();
+    } else {
+      std::size_t at = item.at >> 1;
+      for (int side = 0; side < count; ++side) {
+        at = skipSet(records, at, sizes[side]);
+      }
+    }
+  }
+  int side = 0;
+  for (const Side& to : sides) {
+    to.begin->reserve(to.begin->size() + items.size());
+    to.numbers->reserve(sizes[side++]);
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    readItem(records, items[i], width, rank, sets, count);
+    if (sets[0].empty()) took(i);
+    side = 0;
+    for (const Side& to : sides) {
+      const std::vector<int>& set = sets[side++];
+      to.numbers->insert(to.numbers->end(), set.begin(), set.end());
+      to.begin->push_back(static_cast<int>(to.numbers->size()));
+    }
+  }
 }
 
 }  // namespace
 
 int intern(SourceBuilder& b, std::string_view name) {
-  if (2 * (b.names.size() + 1) > b.slots.size()) growSlots(b);
+  if (2 * (b.nameEnds.size() + 1) > b.slots.size()) growSlots(b);
   const std::size_t mask = b.slots.size() - 1;
-  std::size_t slot = hashOf(name) & mask;
-  while (b.slots[slot] != 0) {
-    const int n = b.slots[slot] - 1;
-    if (b.names[n] == name) return n;
-    slot = (slot + 1) & mask;
+  const std::uint64_t hash = hashOf(name);
+  const std::uint64_t tag = hash & kTag;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint64_t entry = b.slots[slot];
+    if (entry == 0) {
+      b.nameBytes.append(name);
+      b.nameEnds.push_back(b.nameBytes.size());
+      b.slots[slot] = tag | b.nameEnds.size();
+      return static_cast<int>(b.nameEnds.size()) - 1;
+    }
+    if ((entry & kTag) == tag) {
+      const auto n = static_cast<std::size_t>(entry & ~kTag) - 1;
+      if (nameOf(b, n) == name) return static_cast<int>(n);
+    }
   }
-  b.names.emplace_back(name);
-  b.slots[slot] = static_cast<int>(b.names.size());
-  return static_cast<int>(b.names.size()) - 1;
 }
 
-void closeComponent(SourceBuilder& b) {
-  b.componentBegin.push_back(static_cast<int>(b.componentNames.size()));
-}
-
-void closeDependency(SourceBuilder& b) {
-  b.leftBegin.push_back(static_cast<int>(b.lefts.size()));
-  b.rightBegin.push_back(static_cast<int>(b.rights.size()));
+void addNumber(std::string& records, int number) {
+  auto value = static_cast<std::uint32_t>(number) + 1;
+  for (; value >= 0x80; value >>= 7) {
+    records.push_back(static_cast<char>((value & 0x7F) | 0x80));
+  }
+  records.push_back(static_cast<char>(value));
 }
 
 Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
   Source source;
-  // Numbers in byte order of the names: std::string compares bytes as
-  // unsigned values, a proper prefix first.
-  std::vector<int> order(b.names.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(),
-            [&](int x, int y) { return b.names[x] < b.names[y]; });
-  std::vector<int> rank(order.size());
-  source.index.names.reserve(order.size());
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    rank[order[k]] = static_cast<int>(k);
-    source.index.names.push_back(std::move(b.names[order[k]]));
+  // Numbers in byte order of the names: string_view compares bytes as
+  // unsigned values, a proper prefix first, as std::string does.
+  const std::size_t names = b.nameEnds.size();
+  std::vector<int> rank(names);
+  {
+    std::vector<int> order(names);
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [&](int x, int y) { return nameOf(b, x) < nameOf(b, y); });
+    source.index.names.reserve(names);
+    for (std::size_t k = 0; k < names; ++k) {
+      rank[order[k]] = static_cast<int>(k);
+      source.index.names.emplace_back(nameOf(b, order[k]));
+    }
   }
+  std::string().swap(b.nameBytes);  // assigning {} would keep its room
+  b.nameEnds = {};
   b.slots = {};
   if (finalNumbers != nullptr) *finalNumbers = rank;
 
-  const Runs components{b.componentBegin, b.componentNames};
-  renumber(components, rank);
-  source.componentNames.reserve(components.values.size());
-  for (const int c : sortedItems({components}, order.size())) {
-    appendRun(components, c, source.componentBegin, source.componentNames);
+  {
+    const std::vector<Item> items = sortedRecords(b.components, 1, rank, names);
+    appendRecords(b.components, items, widthFor(names), rank,
+                  {{&source.componentBegin, &source.componentNames}},
+                  [](std::size_t) {});
   }
+  std::string().swap(b.components);
 
-  const Runs lefts{b.leftBegin, b.lefts}, rights{b.rightBegin, b.rights};
-  renumber(lefts, rank);
-  renumber(rights, rank);
   DependencyTable& t = source.dependencies;
-  const std::vector<int> sorted = sortedItems({lefts, rights}, order.size());
-  t.leftBegin.reserve(sorted.size() + 1);
-  t.rightBegin.reserve(sorted.size() + 1);
-  t.lefts.reserve(lefts.values.size());
-  t.rights.reserve(rights.values.size());
-  t.leftBegin.assign(1, 0);
-  t.rightBegin.assign(1, 0);
-  for (const int d : sorted) {
-    if (lefts.first(d) == lefts.last(d)) {
-      t.unconditional.push_back(static_cast<int>(t.leftBegin.size()) - 1);
+  {
+    const std::vector<Item> items =
+        sortedRecords(b.dependencies, 2, rank, names);
+    // Records read whole from their keys need no bytes: freed before the
+    // table is made, the peak is lower by them (mined-1000000: 6 MB).
+    if (std::all_of(items.begin(), items.end(),
+                    [](const Item& item) { return (item.at & 1) != 0; })) {
+      std::string().swap(b.dependencies);
     }
-    appendRun(lefts, d, t.leftBegin, t.lefts);
-    appendRun(rights, d, t.rightBegin, t.rights);
+    t.leftBegin.assign(1, 0);
+    t.rightBegin.assign(1, 0);
+    appendRecords(
+        b.dependencies, items, widthFor(names), rank,
+        {{&t.leftBegin, &t.lefts}, {&t.rightBegin, &t.rights}},
+        [&](std::size_t d) { t.unconditional.push_back(static_cast<int>(d)); });
   }
-  indexUsers(t, source.index.names.size());
+  std::string().swap(b.dependencies);
+  indexUsers(t, names);
   return source;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,29 +33,41 @@ Source numberSource(const Decomposition& decomposition,
 Decomposition decompositionOf(const Source& source);
 DependencySet dependenciesOf(const Source& source);
 
-// A source as it is read: each name interned once, as its line comes, into a
-// number in order of first sight, and each component and dependency kept as
-// a run of those numbers. Only finishSource sorts and drops repeats.
+// A source as it is read: each name interned once, as its line comes, into
+// a number in order of first sight, its bytes kept once in one arena; and
+// each component and dependency kept as a record of those numbers, a byte or
+// three a name. Only finishSource sorts and drops repeats.
 struct SourceBuilder {
-  std::vector<std::string> names;  // by number of first sight
-  std::vector<int> slots;          // open addressing: number + 1, 0 free
-  std::vector<int> componentBegin{0}, componentNames;
-  std::vector<int> leftBegin{0}, lefts, rightBegin{0}, rights;
+  std::string nameBytes;              // the names back to back, by number
+  std::vector<std::size_t> nameEnds;  // name n ends at nameEnds[n]
+  // Open addressing over the names: 0 free, else the name's hash above bit
+  // 32 and its number + 1 below, so that a slot of another name is passed
+  // over without a look at its bytes.
+  std::vector<std::uint64_t> slots;
+  // A set is its numbers + 1, seven bits a byte with the high bit set on all
+  // bytes but a number's last, then a 0 byte; a component is one set, a
+  // dependency two (left side, right side).
+  std::string components, dependencies;
 };
 
 // Returns the number of name, interning it when new. Expected O(|name|).
+// A hash table over the bytes, as measured against sorting every name read
+// and numbering the runs after reading: 81 ms against 1.5 s on
+// mined-1000000 (3.5 million names read, 61 distinct), 26 ms against 112 ms
+// on copies-4096 (745,000 read, 81,921 distinct).
 int intern(SourceBuilder& builder, std::string_view name);
 
-// Close the component, or the dependency, made of the numbers appended to
-// componentNames (or lefts and rights) since the last one closed.
-void closeComponent(SourceBuilder& builder);
-void closeDependency(SourceBuilder& builder);
+// Appends number to the set being read into records (builder.components or
+// builder.dependencies), or ends that set.
+void addNumber(std::string& records, int number);
+inline void closeSet(std::string& records) { records.push_back('\0'); }
 
 // Returns the source: names ascending, sets sorted, repeated sets dropped;
 // with finalNumbers, sets (*finalNumbers)[i] to the final number of the name
-// first seen i-th. O(n log n * l + s) time for n distinct names of length at
-// most l and s numbers in all, and for the few sets whose first names agree
-// past a key of 64 bits, O(s log s); memory O(s + n * l) beside the builder's.
+// first seen i-th. With n distinct names of at most l bytes and s the bytes
+// of the builder: O(n log n * l + s) time, but O(s log s) for sets that
+// agree on as many first names as fill a key of 64 bits; memory O(s + n)
+// beside the builder's, which is freed on the way.
 Source finishSource(SourceBuilder&& builder,
                     std::vector<int>* finalNumbers = nullptr);
 

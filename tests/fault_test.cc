@@ -253,7 +253,9 @@ TEST_F(Fault, FileFailures) {
 // failure past the end of the sections is never met, since nothing after them
 // is read.
 TEST_F(Fault, ReadFailsPartWay) {
-  constexpr std::size_t kBlock = std::size_t{1} << 16;  // the reader's block
+  // Failures inside the reader's first block of 256 KB: the bytes before
+  // them still count, the bytes after them never do.
+  constexpr std::size_t kBlock = std::size_t{1} << 16;
   std::string dependencies;
   std::string components;
   for (int i = 0; dependencies.size() < 4 * kBlock; ++i) {

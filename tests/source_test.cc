@@ -127,6 +127,53 @@ TEST(Source, ReadingMatchesTheParsedSets) {
   }
 }
 
+// Sources past the few lines above: enough sets to be sorted by buckets,
+// numbers of one to three bytes, and sets that agree on more first names
+// than a key holds, so that whole keys, cut keys and repeats all occur.
+TEST(Source, LargeSourcesMatchTheParsedSets) {
+  static const struct {
+    const char* name;
+    unsigned names;   // distinct names drawn from
+    unsigned shared;  // first names shared by many sets
+    unsigned lines;   // of each section
+  } cases[] = {
+      {"few names, many repeats", 60, 0, 3000},
+      {"few names, long shared starts", 60, 9, 3000},
+      {"numbers of three bytes", 100000, 3, 2000},
+  };
+  const std::string path = testing::TempDir() + "source_test_large.txt";
+  std::mt19937 rng(20261216);
+  for (const auto& c : cases) {
+    const auto list = [&](unsigned most) {
+      std::string text;
+      const bool shares = c.shared > 0 && rng() % 2 == 0;
+      for (unsigned i = 0; shares && i < c.shared; ++i) {
+        text += "s" + std::to_string(i) + ",";
+      }
+      for (unsigned n = rng() % most; n > 0; --n) {
+        text += "n" + std::to_string(rng() % c.names) + ",";
+      }
+      return text + "n" + std::to_string(rng() % c.names);
+    };
+    std::vector<std::string> components, dependencies;
+    std::string text;
+    for (unsigned i = 0; i < c.lines; ++i) {
+      components.push_back(list(6));
+      text += components.back() + "\n";
+    }
+    text += "\n";
+    for (unsigned i = 0; i < c.lines; ++i) {
+      dependencies.push_back(rng() % 5 == 0 && i > 0
+                                 ? dependencies[rng() % i]
+                                 : list(4) + " -> " + list(2));
+      text += dependencies.back() + "\n";
+    }
+    EXPECT_EQ(show(parsedSource(components, dependencies)),
+              show(readSource(text, path)))
+        << c.name;
+  }
+}
+
 TEST(Source, SetsComeBackUnchanged) {
   const Decomposition decomposition = {{"", "A"}, {"A", "AB"}, {"B"}};
   const DependencySet dependencies = {
