@@ -27,7 +27,7 @@ const std::vector<Option>& options() {
       {"--warnings", "what in the source may be read otherwise than meant",
        writeWarningsBlock, true},
       {"--explain", "every dependency, preserved or lost",
-       fromSets<writeExplainBlock>, false},
+       writeExplainBlock, false},
       {"--lossless", "whether the join is lossless, and the chased tableau",
        fromSets<writeLosslessBlock>, false},
       {"--normal-forms",
