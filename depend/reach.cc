@@ -14,6 +14,10 @@ namespace fdkeeper {
 
 namespace {
 
+// A name held by at least this many components answers them from its own
+// closure when it comes first into each.
+constexpr int kManyHolders = 8;
+
 // The reach of X is the least superset of X that no component R grows any
 // more, R adding closure(reach & R) & R. Growing it from X in any order ends
 // at that same set. The closure of reach & R only grows with the reach, so
@@ -219,6 +223,16 @@ struct ReachEngine {
   unsigned generation = 0;
   std::vector<unsigned> stateStamp;
   std::vector<unsigned> builtStamp;  // the epoch of the latest state made
+
+  // The names of the reach inside component c number partCount[c] when
+  // partStamp[c] is the epoch. passedStamp[c] is the epoch when the
+  // component was passed over, answered from a single name's closure.
+  std::vector<unsigned> partStamp, passedStamp;
+  std::vector<int> partCount;
+  // For a name held by many components, once made: runs of (component, n,
+  // the n names of the component that the name's closure holds besides it).
+  std::vector<char> passMade;
+  std::vector<std::vector<int>> passGiven;
   std::vector<int> stateOf;
   std::vector<State> states;
   MarkTable marks;
@@ -323,6 +337,11 @@ void indexComponents(ReachEngine& e) {
   e.stateStamp.assign(components, 0);
   e.stateOf.assign(components, -1);
   e.builtStamp.assign(components, 0);
+  e.partStamp.assign(components, 0);
+  e.passedStamp.assign(components, 0);
+  e.partCount.assign(components, 0);
+  e.passMade.assign(attributes, 0);
+  e.passGiven.assign(attributes, {});
   e.live = -1;
   // One entry per name of the input, twice over: a little more than the
   // widest single closure needs, and within the size of the input's sets.
@@ -436,6 +455,38 @@ void applyKnown(ReachEngine& e) {
   }
 }
 
+// A name held by many components, each of which holds no other name of
+// the reach yet, gives each the part inside it of the name's own closure;
+// that closure runs once for all of them, and the components that it gives
+// nothing are never visited. It carries the fan, whose hub r1 lies in every
+// component (fan-2000: visits of every component by every reach without).
+void passOn(ReachEngine& e, int a) {
+  if (!e.passMade[a]) {
+    e.passMade[a] = 1;
+    computeClosure(*e.table, e.scratch, {a}, nullptr);
+    std::vector<int>& given = e.passGiven[a];
+    for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+      const int c = e.holders[i];
+      const std::size_t at = given.size();
+      given.push_back(c);
+      given.push_back(0);
+      for (int b : e.members[c]) {
+        if (b != a && reached(e.scratch, b)) given.push_back(b);
+      }
+      given[at + 1] = static_cast<int>(given.size() - at - 2);
+      if (given[at + 1] == 0) given.resize(at);
+    }
+  }
+  const std::vector<int>& given = e.passGiven[a];
+  for (std::size_t i = 0; i < given.size(); i += 2 + given[i + 1]) {
+    const int c = given[i];
+    if (!e.present[c] || e.passedStamp[c] != e.epoch || e.partCount[c] != 1) {
+      continue;
+    }
+    for (int k = 0; k < given[i + 1]; ++k) addToReach(e, given[i + 2 + k]);
+  }
+}
+
 // Feeds the names that entered the reach to the states of the components
 // holding them, and queues those components. A component without a state
 // need not be queued for a name that is no gate: its closure of names that
@@ -446,17 +497,32 @@ void feedComponents(ReachEngine& e) {
     const int a = e.reach[e.fed++];
     const bool opens =
         e.gateBegin[a] < e.gateBegin[a + 1] || !e.table->unconditional.empty();
+    const bool many =
+        opens && e.holderBegin[a + 1] - e.holderBegin[a] >= kManyHolders;
     for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
       const int c = e.holders[i];
+      if (e.partStamp[c] != e.epoch) {
+        e.partStamp[c] = e.epoch;
+        e.partCount[c] = 0;
+      }
+      ++e.partCount[c];
       if (!e.present[c]) continue;
       const int s = stateOf(e, c);
       if (s < 0) {
-        if (opens || e.builtStamp[c] == e.epoch) queue(e, c);
+        if (many && e.partCount[c] == 1 && e.builtStamp[c] != e.epoch) {
+          // Answered below from a's own closure; a later name must bring
+          // the component to a visit, as if it had one.
+          e.passedStamp[c] = e.epoch;
+        } else if (opens || e.builtStamp[c] == e.epoch ||
+                   e.passedStamp[c] == e.epoch) {
+          queue(e, c);
+        }
       } else if (mark(e, s, a)) {
         --e.states[s].membersMissing;
         queue(e, c);
       }
     }
+    if (many) passOn(e, a);
   }
 }
 
@@ -642,6 +708,12 @@ void visit(ReachEngine& e, int c) {
   int s = stateOf(e, c);
   std::size_t fresh = static_cast<std::size_t>(-1);
   if (s < 0) {
+    // A component whose every name the reach holds has nothing to give
+    // (ladder: each rung's component comes back once it is whole).
+    if (e.partStamp[c] == e.epoch &&
+        e.partCount[c] == static_cast<int>(e.members[c].size())) {
+      return;
+    }
     partOf(e, c);
     if (recall(e, c)) {
       // A name joining the part later may still open a dependency.
@@ -696,6 +768,8 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
     std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
     std::fill(e.waitStamp.begin(), e.waitStamp.end(), 0u);
     std::fill(e.builtStamp.begin(), e.builtStamp.end(), 0u);
+    std::fill(e.partStamp.begin(), e.partStamp.end(), 0u);
+    std::fill(e.passedStamp.begin(), e.passedStamp.end(), 0u);
     e.epoch = 1;
   }
   dropStates(e);
