@@ -48,7 +48,11 @@ class Lines {
     for (const int* a = first; a != last; ++a) {
       if (a != first) text_ += ", ";
       const std::string& name = index_.names[static_cast<std::size_t>(*a)];
-      text_ += name.empty() ? "\"\"" : name;
+      if (name.empty()) {
+        text_ += "\"\"";
+      } else {
+        text_ += name;
+      }
     }
     text_ += '}';
   }

@@ -18,6 +18,13 @@ namespace {
 // closure when it comes first into each.
 constexpr int kManyHolders = 8;
 
+// A component visited this many times in one reach without a state gets a
+// resumable closure at the next visit: the ladder comes back to its wide
+// component once per rung and needs one, while the few visits of each
+// component in a reach of wide-2000 cost less afresh (wide-2000 --explain:
+// 1.0e9 instructions with a state at the second visit, 0.41e9 at the fifth).
+constexpr int kPlainVisits = 4;
+
 // The reach of X is the least superset of X that no component R grows any
 // more, R adding closure(reach & R) & R. Growing it from X in any order ends
 // at that same set. The closure of reach & R only grows with the reach, so
@@ -223,6 +230,7 @@ struct ReachEngine {
   unsigned generation = 0;
   std::vector<unsigned> stateStamp;
   std::vector<unsigned> builtStamp;  // the epoch of the latest state made
+  std::vector<int> visits;  // without a state, when builtStamp is the epoch
 
   // The names of the reach inside component c number partCount[c] when
   // partStamp[c] is the epoch. passedStamp[c] is the epoch when the
@@ -337,6 +345,7 @@ void indexComponents(ReachEngine& e) {
   e.stateStamp.assign(components, 0);
   e.stateOf.assign(components, -1);
   e.builtStamp.assign(components, 0);
+  e.visits.assign(components, 0);
   e.partStamp.assign(components, 0);
   e.passedStamp.assign(components, 0);
   e.partCount.assign(components, 0);
@@ -660,11 +669,20 @@ bool unionOfSingles(ReachEngine& e) {
   return true;
 }
 
+// Counts a visit of component c without a state in this reach.
+void countVisit(ReachEngine& e, int c) {
+  if (e.builtStamp[c] != e.epoch) {
+    e.builtStamp[c] = e.epoch;
+    e.visits[c] = 0;
+  }
+  ++e.visits[c];
+}
+
 // Closes the part of component c in e.part at once, with the plain closure,
 // which costs less per name than a state's: most components are visited
 // once in a reach. The closure stops once it holds the component.
 void closeAtOnce(ReachEngine& e, int c) {
-  e.builtStamp[c] = e.epoch;
+  countVisit(e, c);
   const std::size_t from = e.reach.size();
   const std::vector<int>& members = e.members[c];
   if (unionOfSingles(e) &&
@@ -717,10 +735,10 @@ void visit(ReachEngine& e, int c) {
     partOf(e, c);
     if (recall(e, c)) {
       // A name joining the part later may still open a dependency.
-      e.builtStamp[c] = e.epoch;
+      countVisit(e, c);
       return;
     }
-    if (e.builtStamp[c] != e.epoch) {
+    if (e.builtStamp[c] != e.epoch || e.visits[c] < kPlainVisits) {
       closeAtOnce(e, c);
       return;
     }
@@ -849,6 +867,24 @@ bool grow(ReachEngine& e, int d) {
   return true;
 }
 
+// Returns the reach ascending: by a walk over every name when the reach
+// holds more than one in sixteen of them, which costs less than a sort there
+// (ladder: every lost reach runs to thousands of names).
+std::vector<int> sortedReach(const ReachEngine& e) {
+  const std::size_t attributes = e.reachStamp.size();
+  std::vector<int> names;
+  if (16 * e.reach.size() > attributes) {
+    names.reserve(e.reach.size());
+    for (std::size_t a = 0; a < attributes; ++a) {
+      if (e.reachStamp[a] == e.epoch) names.push_back(static_cast<int>(a));
+    }
+  } else {
+    names = e.reach;
+    std::sort(names.begin(), names.end());
+  }
+  return names;
+}
+
 }  // namespace
 
 // The engine changes under every call that takes a Reach&, though the
@@ -900,9 +936,7 @@ std::vector<int> currentReach(Reach& reach) {
     run(e);
     e.settled = true;
   }
-  std::vector<int> names = e.reach;
-  std::sort(names.begin(), names.end());
-  return names;
+  return sortedReach(e);
 }
 
 std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
@@ -914,9 +948,7 @@ std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
   run(e);
   e.live = -1;
   e.settled = true;
-  std::vector<int> names = e.reach;
-  std::sort(names.begin(), names.end());
-  return names;
+  return sortedReach(e);
 }
 
 void setPresent(Reach& reach, int c, bool present) {
