@@ -17,9 +17,10 @@ namespace {
 // X holds that of each of its names, since a reach only grows with its
 // start, so their union settles a dependency whose right side it holds with
 // no reach of its own. That pays where many left sides share few names and
-// each name alone reaches far (mined: every name of it reaches all 60).
+// each name alone reaches far (mined: every name of it reaches all 60; wide
+// with --explain: 2.1e8 instructions, 4.1e8 without).
 // Made only when the names are few beside the dependencies, so that their
-// reaches cost at most an eighth of those of the dependencies, and their
+// reaches cost at most a quarter of those of the dependencies, and their
 // bits stay within 2 MB.
 struct SingleReaches {
   std::size_t words = 0;
@@ -30,7 +31,7 @@ struct SingleReaches {
 };
 
 bool worthSingles(std::size_t names, std::size_t dependencies) {
-  return names <= 4096 && 8 * names <= dependencies;
+  return names <= 4096 && 4 * names <= dependencies;
 }
 
 // Returns true when the union of the single reaches of d's left side holds
