@@ -17,11 +17,13 @@ namespace {
 // X holds that of each of its names, since a reach only grows with its
 // start, so their union settles a dependency whose right side it holds with
 // no reach of its own. That pays where many left sides share few names and
-// each name alone reaches far (mined: every name of it reaches all 60; wide
-// with --explain: 2.1e8 instructions, 4.1e8 without).
-// Made only when the names are few beside the dependencies, so that their
-// reaches cost at most a quarter of those of the dependencies, and their
-// bits stay within 2 MB.
+// each name alone reaches far (mined: every name of it reaches all 60).
+// Made only when the names are few beside the dependencies to examine, and
+// their bits stay within 2 MB: at an eighth of them for the verdict, which
+// stops at the first loss, and at a quarter for a walk over every
+// dependency, which they spare more (wide-2000 with --explain: 1.6e8
+// instructions, 4.1e8 without; the verdict on wide runs 3.3e7 without them,
+// 6.8e7 with).
 struct SingleReaches {
   std::size_t words = 0;
   // Name a has the words [a * words, (a + 1) * words).
@@ -30,8 +32,8 @@ struct SingleReaches {
   std::vector<std::uint64_t> from;  // the union for one left side
 };
 
-bool worthSingles(std::size_t names, std::size_t dependencies) {
-  return names <= 4096 && 4 * names <= dependencies;
+bool worthSingles(std::size_t names, std::size_t dependencies, bool all) {
+  return names <= 4096 && (all ? 4 : 8) * names <= dependencies;
 }
 
 // Returns true when the union of the single reaches of d's left side holds
@@ -60,16 +62,17 @@ bool coveredBySingles(SingleReaches& singles, Reach& reach,
 }
 
 // Walks the dependencies of source in set order; stop(d) is called for each
-// lost one and ends the walk when it returns true. Returns true when none
-// was lost.
+// lost one and ends the walk when it returns true; all says that the walk
+// goes on past losses. Returns true when none was lost.
 template <typename Stop>
-bool walk(const Source& source, std::size_t budget, Reach& reach, Stop stop) {
+bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
+          Stop stop) {
   const DependencyTable& t = source.dependencies;
   const int count = static_cast<int>(t.leftBegin.size()) - 1;
   if (budget != kSizedBudget) setBudget(reach, budget);
   const std::size_t names = source.index.names.size();
   SingleReaches singles;
-  const bool useSingles = worthSingles(names, static_cast<std::size_t>(count));
+  const bool useSingles = worthSingles(names, static_cast<std::size_t>(count), all);
   if (useSingles) {
     singles.words = (names + 63) / 64;
     singles.bits.assign(names * singles.words, 0);
@@ -92,7 +95,7 @@ void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
                  std::size_t budget) {
   if (source.dependencies.leftBegin.size() < 2) return;
   Reach reach = makeReach(source);
-  walk(source, budget, reach, [&](int d) {
+  walk(source, budget, !firstOnly, reach, [&](int d) {
     lost(d, currentReach(reach));
     return firstOnly;
   });
@@ -133,7 +136,7 @@ bool preserve(const Decomposition& decomposition,
 bool preserve(const Source& source) {
   if (source.dependencies.leftBegin.size() < 2) return true;
   Reach reach = makeReach(source);
-  return walk(source, kSizedBudget, reach, [](int) { return true; });
+  return walk(source, kSizedBudget, false, reach, [](int) { return true; });
 }
 
 }  // namespace fdkeeper
