@@ -57,8 +57,7 @@ class Lines {
     text_ += '}';
   }
   void dependency(const DependencyTable& t, int d) {
-    names(t.lefts.data() + t.leftBegin[d],
-          t.lefts.data() + t.leftBegin[d + 1]);
+    names(t.lefts.data() + t.leftBegin[d], t.lefts.data() + t.leftBegin[d + 1]);
     text_ += " -> ";
     names(t.rights.data() + t.rightBegin[d],
           t.rights.data() + t.rightBegin[d + 1]);

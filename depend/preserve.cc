@@ -72,7 +72,8 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
   if (budget != kSizedBudget) setBudget(reach, budget);
   const std::size_t names = source.index.names.size();
   SingleReaches singles;
-  const bool useSingles = worthSingles(names, static_cast<std::size_t>(count), all);
+  const bool useSingles =
+      worthSingles(names, static_cast<std::size_t>(count), all);
   if (useSingles) {
     singles.words = (names + 63) / 64;
     singles.bits.assign(names * singles.words, 0);

@@ -122,8 +122,8 @@ TEST(Preserve, HubPassedOverIsVisitedWhenItsPartGrows) {
   for (int i = 0; i < 9; ++i) d.insert({"h", "x" + std::to_string(i)});
   for (int i = 0; i < 11; ++i) d.insert({"p", "z" + std::to_string(i)});
   const DependencySet dependencies = {
-      {{"h"}, {"t"}},      {{"t"}, {"x3"}},       {{"k"}, {"p"}},
-      {{"h", "p"}, {"u"}}, {{"u"}, {"q"}},        {{"h", "k"}, {"q"}},
+      {{"h"}, {"t"}},       {{"t"}, {"x3"}},    {{"k"}, {"p"}},
+      {{"h", "p"}, {"u"}},  {{"u"}, {"q"}},     {{"h", "k"}, {"q"}},
       {{"h", "k"}, {"x3"}}, {{"h", "k"}, {"t"}}};
   std::string all;
   for (const Loss& loss : lostDependencies(d, dependencies, false)) {
