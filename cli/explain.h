@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/sections.h"
 #include "depend/preserve.h"
 #include "depend/types.h"
 
@@ -18,8 +19,9 @@ namespace fdkeeper {
 void writeExplanation(std::ostream& out, const DependencySet& dependencies,
                       const std::vector<Loss>& losses);
 
-// Writes the explanation of every dependency: the block of --explain.
-void writeExplainBlock(std::ostream& out, const Decomposition& decomposition,
-                       const DependencySet& dependencies);
+// Writes the explanation of every dependency of the source read, as
+// writeExplanation does: the block of --explain. One reach is held at a
+// time, and the lines go out as they are made.
+void writeExplainBlock(std::ostream& out, const Sections& sections);
 
 }  // namespace fdkeeper

@@ -26,8 +26,8 @@ const std::vector<Option>& options() {
   static const std::vector<Option> table = {
       {"--warnings", "what in the source may be read otherwise than meant",
        writeWarningsBlock, true},
-      {"--explain", "every dependency, preserved or lost",
-       fromSets<writeExplainBlock>, false},
+      {"--explain", "every dependency, preserved or lost", writeExplainBlock,
+       false},
       {"--lossless", "whether the join is lossless, and the chased tableau",
        writeLosslessBlock, false},
       {"--normal-forms",

@@ -11,39 +11,6 @@
 
 namespace fdkeeper {
 
-// The dependencies are in set order, so those of one left side come
-// together and share one reach (see depend/reach.cc for its cost).
-std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
-                                         const DependencySet& dependencies,
-                                         bool firstOnly, std::size_t budget) {
-  std::vector<Loss> losses;
-  if (dependencies.empty()) return losses;
-  const Source source = numberSource(decomposition, dependencies);
-  Reach reach = makeReach(source);
-  if (budget != kSizedBudget) setBudget(reach, budget);
-  int d = 0;
-  for (const Dependency& dependency : dependencies) {
-    if (!reaches(reach, d++)) {
-      losses.push_back(
-          {dependency, namesOf(indexOf(reach), currentReach(reach))});
-      if (firstOnly) break;
-    }
-  }
-  return losses;
-}
-
-std::vector<Loss> lostDependencies(const Decomposition& decomposition,
-                                   const DependencySet& dependencies,
-                                   bool firstOnly) {
-  return lostDependenciesWithin(decomposition, dependencies, firstOnly,
-                                kSizedBudget);
-}
-
-bool preserve(const Decomposition& decomposition,
-              const DependencySet& dependencies) {
-  return preserve(numberSource(decomposition, dependencies));
-}
-
 namespace {
 
 // The reaches of single names, as bit sets made on first need: the reach of
@@ -51,26 +18,30 @@ namespace {
 // start, so their union settles a dependency whose right side it holds with
 // no reach of its own. That pays where many left sides share few names and
 // each name alone reaches far (mined: every name of it reaches all 60).
-// Made only when the names are few beside the dependencies, so that their
-// reaches cost at most an eighth of those of the dependencies, and their
-// bits stay within 2 MB.
+// Made only when the names are few beside the dependencies to examine, and
+// their bits stay within 2 MB: at an eighth of them for the verdict, which
+// stops at the first loss, and at a quarter for a walk over every
+// dependency, which they spare more (wide-2000 with --explain: 1.6e8
+// instructions, 4.1e8 without; the verdict on wide runs 3.3e7 without them,
+// 6.8e7 with).
 struct SingleReaches {
   std::size_t words = 0;
   // Name a has the words [a * words, (a + 1) * words).
   std::vector<std::uint64_t> bits;
   std::vector<char> made;
+  std::vector<std::uint64_t> from;  // the union for one left side
 };
 
-bool worthSingles(std::size_t names, std::size_t dependencies) {
-  return names <= 4096 && 8 * names <= dependencies;
+bool worthSingles(std::size_t names, std::size_t dependencies, bool all) {
+  return names <= 4096 && (all ? 4 : 8) * names <= dependencies;
 }
 
 // Returns true when the union of the single reaches of d's left side holds
 // its right side.
 bool coveredBySingles(SingleReaches& singles, Reach& reach,
-                      const DependencyTable& t, int d,
-                      std::vector<std::uint64_t>& from) {
+                      const DependencyTable& t, int d) {
   if (t.leftBegin[d] == t.leftBegin[d + 1]) return false;
+  std::vector<std::uint64_t>& from = singles.from;
   std::fill(from.begin(), from.end(), 0);
   for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
     const auto a = static_cast<std::size_t>(t.lefts[i]);
@@ -90,28 +61,83 @@ bool coveredBySingles(SingleReaches& singles, Reach& reach,
   return true;
 }
 
-}  // namespace
-
-bool preserve(const Source& source) {
+// Walks the dependencies of source in set order; stop(d) is called for each
+// lost one and ends the walk when it returns true; all says that the walk
+// goes on past losses. Returns true when none was lost.
+template <typename Stop>
+bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
+          Stop stop) {
   const DependencyTable& t = source.dependencies;
   const int count = static_cast<int>(t.leftBegin.size()) - 1;
-  if (count == 0) return true;
-  Reach reach = makeReach(source);
+  if (budget != kSizedBudget) setBudget(reach, budget);
   const std::size_t names = source.index.names.size();
   SingleReaches singles;
-  std::vector<std::uint64_t> from;
-  const bool useSingles = worthSingles(names, static_cast<std::size_t>(count));
+  const bool useSingles =
+      worthSingles(names, static_cast<std::size_t>(count), all);
   if (useSingles) {
     singles.words = (names + 63) / 64;
     singles.bits.assign(names * singles.words, 0);
     singles.made.assign(names, 0);
-    from.assign(singles.words, 0);
+    singles.from.assign(singles.words, 0);
   }
+  bool none = true;
   for (int d = 0; d < count; ++d) {
-    if (useSingles && coveredBySingles(singles, reach, t, d, from)) continue;
-    if (!reaches(reach, d)) return false;
+    if (useSingles && coveredBySingles(singles, reach, t, d)) continue;
+    if (reaches(reach, d)) continue;
+    none = false;
+    if (stop(d)) break;
   }
-  return true;
+  return none;
+}
+
+}  // namespace
+
+void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
+                 std::size_t budget) {
+  if (source.dependencies.leftBegin.size() < 2) return;
+  Reach reach = makeReach(source);
+  walk(source, budget, !firstOnly, reach, [&](int d) {
+    lost(d, currentReach(reach));
+    return firstOnly;
+  });
+}
+
+std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
+                                         const DependencySet& dependencies,
+                                         bool firstOnly, std::size_t budget) {
+  std::vector<Loss> losses;
+  if (dependencies.empty()) return losses;
+  const Source source = numberSource(decomposition, dependencies);
+  // Numbering keeps the set order, so d counts along the set.
+  auto next = dependencies.begin();
+  int at = 0;
+  forEachLoss(
+      source, firstOnly,
+      [&](int d, const std::vector<int>& reach) {
+        std::advance(next, d - at);
+        at = d;
+        losses.push_back({*next, namesOf(source.index, reach)});
+      },
+      budget);
+  return losses;
+}
+
+std::vector<Loss> lostDependencies(const Decomposition& decomposition,
+                                   const DependencySet& dependencies,
+                                   bool firstOnly) {
+  return lostDependenciesWithin(decomposition, dependencies, firstOnly,
+                                kSizedBudget);
+}
+
+bool preserve(const Decomposition& decomposition,
+              const DependencySet& dependencies) {
+  return preserve(numberSource(decomposition, dependencies));
+}
+
+bool preserve(const Source& source) {
+  if (source.dependencies.leftBegin.size() < 2) return true;
+  Reach reach = makeReach(source);
+  return walk(source, kSizedBudget, false, reach, [](int) { return true; });
 }
 
 }  // namespace fdkeeper

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "depend/types.h"
@@ -36,6 +37,15 @@ inline constexpr std::size_t kSizedBudget = static_cast<std::size_t>(-1);
 std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
                                          const DependencySet& dependencies,
                                          bool firstOnly, std::size_t budget);
+
+// Called with the number of a lost dependency and its final reach, ascending.
+using LossVisitor = std::function<void(int d, const std::vector<int>& reach)>;
+
+// lostDependencies on the numbered form of a source: calls lost for each
+// lost dependency in set order, the reach lent for the call only, so that
+// no more than one reach is held at a time. Same bound, O(s) memory.
+void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
+                 std::size_t budget = kSizedBudget);
 
 // Returns true when the decomposition preserves every dependency: each one
 // follows from the dependencies that hold within single components.

@@ -14,6 +14,18 @@ namespace fdkeeper {
 
 namespace {
 
+// A name held by at least this many components answers them from its own
+// closure when it comes first into each (see passReady).
+constexpr int kManyHolders = 8;
+constexpr int kPassUnmade = -1, kPassRefused = -2;
+
+// A component visited this many times in one reach without a state gets a
+// resumable closure at the next visit: the ladder comes back to its wide
+// component once per rung and needs one, while the few visits of each
+// component in a reach of wide-2000 cost less afresh (wide-2000 --explain:
+// 1.0e9 instructions with a state at the second visit, 0.41e9 at the fifth).
+constexpr int kPlainVisits = 4;
+
 // The reach of X is the least superset of X that no component R grows any
 // more, R adding closure(reach & R) & R. Growing it from X in any order ends
 // at that same set. The closure of reach & R only grows with the reach, so
@@ -24,11 +36,14 @@ namespace {
 // reach (m times at most over the m names of the components) or when it
 // stopped at the right side of one of the g dependencies sharing the reach,
 // so a reach makes at most m + g visits. A visit costs at most one closure,
-// O(s): the plain closure of a first visit, a part and its hash for a kept
-// answer, or a resumable closure, whose entries stay within the budget of
-// about 2s and are rebuilt from the part, O(s), after a drop. Hence O((m +
-// g) * s) a reach. Memory: the states, the kept answers and the closures of
-// single names each stay within the budget, O(s).
+// O(s): the plain closure of a visit without a state, a part and its hash
+// for a kept answer, or a resumable closure, whose entries stay within the
+// budget of about 2s and are rebuilt from the part, O(s), after a drop. A
+// name that joins the reach costs its holders, and at most once in the
+// engine's life one closure for the components it is passed on to, O(s).
+// Hence O((m + g) * s) a reach. Memory: the states, the kept answers, the
+// answers passed on and the closures of single names each stay within the
+// budget, O(s).
 
 // A marked (state, attribute) pair: whether the state's closure holds the
 // attribute, and the first of the waits that its arrival ends.
@@ -193,9 +208,11 @@ struct ReachEngine {
   // of a part P of R, kept as (R, P) -> the names it adds to P, as far as
   // they fit within the budget, and forgotten all at once past it. A state
   // made afresh from a part seen before need not run again. It carries the
-  // fan shape, whose every reach meets the same long closure (fan-2000:
-  // 88 ms, 9.9 s without). An answer does not depend on which components
-  // are present, so it serves every drop test of a repair.
+  // ladder, whose every reach meets the same rungs, and the page test's
+  // source, whose lost reaches meet the same long closures (--explain:
+  // ladder-1000 0.83e9 instructions, 11.5e9 without; page-10000 0.61e9,
+  // 3.5e9 without). An answer does not depend on which components are
+  // present, so it serves every drop test of a repair.
   std::vector<Answer> answers;
   std::vector<int> answerNames;
   std::unordered_map<std::uint64_t, int> answerOf;  // by hash of (R, P)
@@ -206,7 +223,7 @@ struct ReachEngine {
   // within the budget. Their union over a part lies within the part's closure,
   // so when it holds the component, or the part is one name, no closure runs;
   // on dense dependencies that is most of the time (wide-2000 with --explain:
-  // 107 ms, 221 ms without).
+  // 1.6e8 instructions, 4.8e8 without).
   std::vector<Bits> single;
   std::size_t closuresRun = 0;
   Bits lower;
@@ -214,11 +231,23 @@ struct ReachEngine {
   // The resumable closures of this examination; component c has
   // states[stateOf[c]] when stateStamp[c] is the generation, which moves on
   // with every examination and every drop. They carry the ladder, whose
-  // reach comes back to the wide component once per rung (ladder-5000:
-  // 0.13 s, 0.75 s with a closure afresh at every visit).
+  // reach comes back to the wide component once per rung (ladder-1000 with
+  // --explain: 0.83e9 instructions, more than ten times as many with a
+  // closure afresh at every visit).
   unsigned generation = 0;
   std::vector<unsigned> stateStamp;
   std::vector<unsigned> builtStamp;  // the epoch of the latest state made
+  std::vector<int> visits;  // without a state, when builtStamp is the epoch
+
+  // The names of the reach inside component c number partCount[c] when
+  // partStamp[c] is the epoch. passedStamp[c] is the epoch when the
+  // component was passed over, answered from a single name's closure.
+  std::vector<unsigned> partStamp, passedStamp;
+  std::vector<int> partCount;
+  // For a name a held by many components, once made, from
+  // passData[passAt[a]]: runs of (component, n, the n names of the
+  // component that a's closure holds besides a), ended by -1.
+  std::vector<int> passAt, passData;
   std::vector<int> stateOf;
   std::vector<State> states;
   MarkTable marks;
@@ -323,6 +352,12 @@ void indexComponents(ReachEngine& e) {
   e.stateStamp.assign(components, 0);
   e.stateOf.assign(components, -1);
   e.builtStamp.assign(components, 0);
+  e.visits.assign(components, 0);
+  e.partStamp.assign(components, 0);
+  e.passedStamp.assign(components, 0);
+  e.partCount.assign(components, 0);
+  e.passAt.assign(attributes, kPassUnmade);
+  e.passData.clear();
   e.live = -1;
   // One entry per name of the input, twice over: a little more than the
   // widest single closure needs, and within the size of the input's sets.
@@ -436,6 +471,55 @@ void applyKnown(ReachEngine& e) {
   }
 }
 
+// A name held by many components gives each of them that holds no other
+// name of the reach yet the part inside it of the name's own closure: that
+// closure runs once for all of them, and the components that it gives
+// nothing are not visited until a second name of theirs comes. It carries
+// the fan, whose hub r1 lies in every component (fan-2000 --explain: 1.6e8
+// instructions, 1.5e9 without). The answers are made on first need, as
+// far as they fit within the budget; returns false for a name whose answers
+// do not fit, which takes the components' visits instead.
+bool passReady(ReachEngine& e, int a) {
+  if (e.passAt[a] != kPassUnmade) return e.passAt[a] != kPassRefused;
+  std::size_t size = e.passData.size() + 1;
+  for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+    size += 2 + e.members[e.holders[i]].size();
+  }
+  if (size > e.budget) {
+    e.passAt[a] = kPassRefused;
+    return false;
+  }
+  e.passAt[a] = static_cast<int>(e.passData.size());
+  computeClosure(*e.table, e.scratch, {a}, nullptr);
+  std::vector<int>& given = e.passData;
+  for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
+    const int c = e.holders[i];
+    const std::size_t at = given.size();
+    given.push_back(c);
+    given.push_back(0);
+    for (int b : e.members[c]) {
+      if (b != a && reached(e.scratch, b)) given.push_back(b);
+    }
+    given[at + 1] = static_cast<int>(given.size() - at - 2);
+    if (given[at + 1] == 0) given.resize(at);
+  }
+  given.push_back(-1);
+  return true;
+}
+
+// Adds to the reach what a's closure gives the components passed over for it.
+void passOn(ReachEngine& e, int a) {
+  const std::vector<int>& given = e.passData;
+  for (auto i = static_cast<std::size_t>(e.passAt[a]); given[i] >= 0;
+       i += 2 + static_cast<std::size_t>(given[i + 1])) {
+    const int c = given[i];
+    if (!e.present[c] || e.passedStamp[c] != e.epoch || e.partCount[c] != 1) {
+      continue;
+    }
+    for (int k = 0; k < given[i + 1]; ++k) addToReach(e, given[i + 2 + k]);
+  }
+}
+
 // Feeds the names that entered the reach to the states of the components
 // holding them, and queues those components. A component without a state
 // need not be queued for a name that is no gate: its closure of names that
@@ -446,17 +530,33 @@ void feedComponents(ReachEngine& e) {
     const int a = e.reach[e.fed++];
     const bool opens =
         e.gateBegin[a] < e.gateBegin[a + 1] || !e.table->unconditional.empty();
+    const bool many = opens &&
+                      e.holderBegin[a + 1] - e.holderBegin[a] >= kManyHolders &&
+                      passReady(e, a);
     for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
       const int c = e.holders[i];
+      if (e.partStamp[c] != e.epoch) {
+        e.partStamp[c] = e.epoch;
+        e.partCount[c] = 0;
+      }
+      ++e.partCount[c];
       if (!e.present[c]) continue;
       const int s = stateOf(e, c);
       if (s < 0) {
-        if (opens || e.builtStamp[c] == e.epoch) queue(e, c);
+        if (many && e.partCount[c] == 1 && e.builtStamp[c] != e.epoch) {
+          // Answered below from a's own closure; a later name must bring
+          // the component to a visit, as if it had one.
+          e.passedStamp[c] = e.epoch;
+        } else if (opens || e.builtStamp[c] == e.epoch ||
+                   e.passedStamp[c] == e.epoch) {
+          queue(e, c);
+        }
       } else if (mark(e, s, a)) {
         --e.states[s].membersMissing;
         queue(e, c);
       }
     }
+    if (many) passOn(e, a);
   }
 }
 
@@ -594,11 +694,20 @@ bool unionOfSingles(ReachEngine& e) {
   return true;
 }
 
+// Counts a visit of component c without a state in this reach.
+void countVisit(ReachEngine& e, int c) {
+  if (e.builtStamp[c] != e.epoch) {
+    e.builtStamp[c] = e.epoch;
+    e.visits[c] = 0;
+  }
+  ++e.visits[c];
+}
+
 // Closes the part of component c in e.part at once, with the plain closure,
 // which costs less per name than a state's: most components are visited
 // once in a reach. The closure stops once it holds the component.
 void closeAtOnce(ReachEngine& e, int c) {
-  e.builtStamp[c] = e.epoch;
+  countVisit(e, c);
   const std::size_t from = e.reach.size();
   const std::vector<int>& members = e.members[c];
   if (unionOfSingles(e) &&
@@ -642,13 +751,20 @@ void visit(ReachEngine& e, int c) {
   int s = stateOf(e, c);
   std::size_t fresh = static_cast<std::size_t>(-1);
   if (s < 0) {
+    // A component whose every name the reach holds has nothing to give
+    // (ladder: each rung's component comes back once it is whole; 0.83e9
+    // instructions at 1,000 with --explain, 0.92e9 without).
+    if (e.partStamp[c] == e.epoch &&
+        e.partCount[c] == static_cast<int>(e.members[c].size())) {
+      return;
+    }
     partOf(e, c);
     if (recall(e, c)) {
       // A name joining the part later may still open a dependency.
-      e.builtStamp[c] = e.epoch;
+      countVisit(e, c);
       return;
     }
-    if (e.builtStamp[c] != e.epoch) {
+    if (e.builtStamp[c] != e.epoch || e.visits[c] < kPlainVisits) {
       closeAtOnce(e, c);
       return;
     }
@@ -696,6 +812,8 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
     std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
     std::fill(e.waitStamp.begin(), e.waitStamp.end(), 0u);
     std::fill(e.builtStamp.begin(), e.builtStamp.end(), 0u);
+    std::fill(e.partStamp.begin(), e.partStamp.end(), 0u);
+    std::fill(e.passedStamp.begin(), e.passedStamp.end(), 0u);
     e.epoch = 1;
   }
   dropStates(e);
@@ -775,6 +893,24 @@ bool grow(ReachEngine& e, int d) {
   return true;
 }
 
+// Returns the reach ascending: by a walk over every name when the reach
+// holds more than one in sixteen of them, which costs less than a sort there
+// (ladder: every lost reach runs to thousands of names).
+std::vector<int> sortedReach(const ReachEngine& e) {
+  const std::size_t attributes = e.reachStamp.size();
+  std::vector<int> names;
+  if (16 * e.reach.size() > attributes) {
+    names.reserve(e.reach.size());
+    for (std::size_t a = 0; a < attributes; ++a) {
+      if (e.reachStamp[a] == e.epoch) names.push_back(static_cast<int>(a));
+    }
+  } else {
+    names = e.reach;
+    std::sort(names.begin(), names.end());
+  }
+  return names;
+}
+
 }  // namespace
 
 // The engine changes under every call that takes a Reach&, though the
@@ -838,9 +974,7 @@ std::vector<int> currentReach(Reach& reach) {
     run(e);
     e.settled = true;
   }
-  std::vector<int> names = e.reach;
-  std::sort(names.begin(), names.end());
-  return names;
+  return sortedReach(e);
 }
 
 std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
@@ -852,9 +986,7 @@ std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
   run(e);
   e.live = -1;
   e.settled = true;
-  std::vector<int> names = e.reach;
-  std::sort(names.begin(), names.end());
-  return names;
+  return sortedReach(e);
 }
 
 bool reachesFrom(Reach& reach, const std::vector<int>& start,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "depend/format.h"
 #include "tests/reference/literal.h"
 
@@ -108,6 +110,35 @@ TEST(Preserve, LossReachIsFinalEvenWithFirstOnly) {
     EXPECT_EQ("{A} -> {E}", toString(losses[0].dependency));
     EXPECT_EQ("{A, B, C, D}", toString(losses[0].reach));
   }
+}
+
+// The hub h lies in ten components, so its own closure answers each of
+// them at once, and the reach passes them over until another of their names
+// comes. p comes through {k, p}, opens no dependency itself (h is the gate
+// of h,p -> u, being held by fewer components) and must still bring {h, p, q}
+// to a visit: u, then q, follow from h and p there.
+TEST(Preserve, HubPassedOverIsVisitedWhenItsPartGrows) {
+  Decomposition d = {{"h", "p", "q"}, {"k", "p"}};
+  for (int i = 0; i < 9; ++i) d.insert({"h", "x" + std::to_string(i)});
+  for (int i = 0; i < 11; ++i) d.insert({"p", "z" + std::to_string(i)});
+  const DependencySet dependencies = {
+      {{"h"}, {"t"}},       {{"t"}, {"x3"}},    {{"k"}, {"p"}},
+      {{"h", "p"}, {"u"}},  {{"u"}, {"q"}},     {{"h", "k"}, {"q"}},
+      {{"h", "k"}, {"x3"}}, {{"h", "k"}, {"t"}}};
+  std::string all;
+  for (const Loss& loss : lostDependencies(d, dependencies, false)) {
+    all += toString(loss.dependency) + " reach " + toString(loss.reach) + "\n";
+  }
+  EXPECT_EQ(
+      "{h} -> {t} reach {h, x3}\n"
+      "{h, k} -> {t} reach {h, k, p, q, x3}\n"
+      "{h, p} -> {u} reach {h, p, q, x3}\n"
+      "{t} -> {x3} reach {t}\n"
+      "{u} -> {q} reach {u}\n",
+      all);
+  EXPECT_FALSE(literal::preserve(d, dependencies));
+  EXPECT_EQ(literal::reach(d, dependencies, {"h", "k"}),
+            AttributeSet({"h", "k", "p", "q", "x3"}));
 }
 
 }  // namespace
