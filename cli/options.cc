@@ -11,17 +11,6 @@
 
 namespace fdkeeper {
 
-namespace {
-
-// Each block is computed from the parsed sections alone.
-template <void (*write)(std::ostream&, const Decomposition&,
-                        const DependencySet&)>
-void fromSets(std::ostream& out, const Sections& sections) {
-  write(out, decompositionOf(sections.source), dependenciesOf(sections.source));
-}
-
-}  // namespace
-
 const std::vector<Option>& options() {
   static const std::vector<Option> table = {
       {"--warnings", "what in the source may be read otherwise than meant",
