@@ -3,34 +3,12 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "depend/format.h"
 #include "depend/source.h"
 
 namespace fdkeeper {
-
-void writeExplanation(std::ostream& out, const DependencySet& dependencies,
-                      const std::vector<Loss>& losses) {
-  // Losses come in the dependencies' order, so one walk pairs them up.
-  auto loss = losses.begin();
-  for (const Dependency& dependency : dependencies) {
-    out << toString(dependency);
-    if (loss != losses.end() && loss->dependency == dependency) {
-      AttributeSet missing;
-      std::set_difference(dependency.second.begin(), dependency.second.end(),
-                          loss->reach.begin(), loss->reach.end(),
-                          std::inserter(missing, missing.end()));
-      out << " lost: reach " << toString(loss->reach) << "; missing "
-          << toString(missing) << '\n';
-      ++loss;
-    } else {
-      out << " preserved\n";
-    }
-  }
-  out << dependencies.size()
-      << (dependencies.size() == 1 ? " dependency, " : " dependencies, ")
-      << losses.size() << " lost\n";
-}
 
 namespace {
 
@@ -42,25 +20,11 @@ class Lines {
       : out_(out), index_(index) {}
   ~Lines() { flush(); }
 
-  // Appends the names of [first, last) as toString writes a set.
   void names(const int* first, const int* last) {
-    text_ += '{';
-    for (const int* a = first; a != last; ++a) {
-      if (a != first) text_ += ", ";
-      const std::string& name = index_.names[static_cast<std::size_t>(*a)];
-      if (name.empty()) {
-        text_ += "\"\"";
-      } else {
-        text_ += name;
-      }
-    }
-    text_ += '}';
+    appendNames(text_, index_, first, last);
   }
   void dependency(const DependencyTable& t, int d) {
-    names(t.lefts.data() + t.leftBegin[d], t.lefts.data() + t.leftBegin[d + 1]);
-    text_ += " -> ";
-    names(t.rights.data() + t.rightBegin[d],
-          t.rights.data() + t.rightBegin[d + 1]);
+    appendDependency(text_, index_, t, d);
   }
   void text(const char* piece) {
     text_ += piece;

@@ -3,25 +3,18 @@
 #pragma once
 
 #include <ostream>
-#include <vector>
 
 #include "cli/sections.h"
 #include "depend/preserve.h"
-#include "depend/types.h"
 
 namespace fdkeeper {
 
-// Writes one line per dependency, in the set's order: the dependency, then
-// "preserved", or "lost: reach {...}; missing {...}" with its final reach and
-// the names of its right side outside that reach. A last line counts the
-// dependencies and the lost ones: "2 dependencies, 1 lost", "1 dependency, 0
-// lost". losses must come from every dependency.
-void writeExplanation(std::ostream& out, const DependencySet& dependencies,
-                      const std::vector<Loss>& losses);
-
-// Writes the explanation of every dependency of the source read, as
-// writeExplanation does: the block of --explain. One reach is held at a
-// time, and the lines go out as they are made.
+// Writes one line per dependency of the source read, in set order: the
+// dependency, then "preserved", or "lost: reach {...}; missing {...}" with
+// its final reach and the names of its right side outside that reach. A
+// last line counts the dependencies and the lost ones: "2 dependencies, 1
+// lost", "1 dependency, 0 lost". The block of --explain: one reach is held
+// at a time, and the lines go out as they are made.
 void writeExplainBlock(std::ostream& out, const Sections& sections);
 
 }  // namespace fdkeeper

@@ -47,30 +47,12 @@ void writeRows(std::ostream& out, const std::string& columns, std::size_t rows,
   }
 }
 
-// Returns the names of the numbers, which ascend, as toString writes them.
-std::string namesText(const Source& source, const int* first, const int* last) {
-  std::string text = "{";
-  for (const int* n = first; n != last; ++n) {
-    if (n != first) text += ", ";
-    const Attribute& name = source.index.names[*n];
-    text += name.empty() ? "\"\"" : name;
-  }
-  return text + "}";
-}
-
 std::string componentText(const Source& source, std::size_t r) {
   const int* names = source.componentNames.data();
-  return namesText(source, names + source.componentBegin[r],
-                   names + source.componentBegin[r + 1]);
-}
-
-std::string dependencyText(const Source& source, int d) {
-  const DependencyTable& t = source.dependencies;
-  return namesText(source, t.lefts.data() + t.leftBegin[d],
-                   t.lefts.data() + t.leftBegin[d + 1]) +
-         " -> " +
-         namesText(source, t.rights.data() + t.rightBegin[d],
-                   t.rights.data() + t.rightBegin[d + 1]);
+  std::string text;
+  appendNames(text, source.index, names + source.componentBegin[r],
+              names + source.componentBegin[r + 1]);
+  return text;
 }
 
 // Returns the numbers of the names in no component, ascending.
@@ -112,12 +94,10 @@ void writeWhole(std::ostream& out, const Source& source,
   std::vector<int> all(columns);
   for (std::size_t c = 0; c < columns; ++c) all[c] = static_cast<int>(c);
   writeRows(
-      out, namesText(source, all.data(), all.data() + all.size()), rows,
+      out, namesText(source.index, all), rows,
       [&](std::size_t r) { return componentText(source, r); }, fill,
       tableau.allA,
-      uncovered.empty() ? std::string()
-                        : namesText(source, uncovered.data(),
-                                    uncovered.data() + uncovered.size()));
+      uncovered.empty() ? std::string() : namesText(source.index, uncovered));
 }
 
 }  // namespace
@@ -155,9 +135,7 @@ void writeLosslessBlockWithin(std::ostream& out, const Source& source,
   // A name in no component has no a in its column: the join is lossy with
   // no chase.
   if (!uncovered.empty()) {
-    out << "lossy join\nin no component: "
-        << namesText(source, uncovered.data(),
-                     uncovered.data() + uncovered.size())
+    out << "lossy join\nin no component: " << namesText(source.index, uncovered)
         << '\n';
   } else {
     const ChasedTableau tableau = chaseSource(source, true);
@@ -166,8 +144,11 @@ void writeLosslessBlockWithin(std::ostream& out, const Source& source,
           << componentText(source, static_cast<std::size_t>(tableau.allA))
           << " is all a; the chase applies these dependencies, in the order "
              "of their first use:\n";
+      std::string line;
       for (const int d : tableau.applied) {
-        out << dependencyText(source, d) << '\n';
+        line.clear();
+        appendDependency(line, source.index, source.dependencies, d);
+        out << line << '\n';
       }
     } else {
       out << "lossy join\n";

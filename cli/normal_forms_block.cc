@@ -77,15 +77,7 @@ struct SetText {
 struct NumberText {
   const AttributeIndex& index;
   std::string operator()(const std::vector<int>& numbers) const {
-    std::string text = "{";
-    const char* separator = "";
-    for (int a : numbers) {
-      const Attribute& name = index.names[static_cast<std::size_t>(a)];
-      text += separator;
-      text += name.empty() ? "\"\"" : name;
-      separator = ", ";
-    }
-    return text + "}";
+    return namesText(index, numbers);
   }
   std::string one(int a) const { return (*this)(std::vector<int>{a}); }
 };

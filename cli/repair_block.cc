@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "depend/attribute_index.h"
 #include "depend/format.h"
 #include "depend/repair.h"
 
@@ -37,7 +36,7 @@ void writeRepairBlock(std::ostream& out, const Sections& sections) {
   const Source& source = sections.source;
   const std::vector<std::vector<int>> added = repair(source);
   for (const std::vector<int>& component : added) {
-    out << "add " << toString(namesOf(source.index, component)) << '\n';
+    out << "add " << namesText(source.index, component) << '\n';
   }
   writeCount(out, added.size());
 }

@@ -10,30 +10,37 @@
 
 #include "cli/run.h"
 #include "cli/verdict.h"
+#include "depend/source.h"
 
 namespace fdkeeper {
 namespace {
 
-TEST(Explain, ListsEveryDependency) {
-  const DependencySet dependencies = {
-      {{"A"}, {"B"}}, {{"B"}, {"A", "C", "\xE9"}}, {{""}, {"A"}}, {}};
-  const std::vector<Loss> losses = {{{{""}, {"A"}}, {""}},
-                                    {{{"B"}, {"A", "C", "\xE9"}}, {"A", "B"}}};
+std::string explain(const Decomposition& decomposition,
+                    const DependencySet& dependencies) {
   std::ostringstream out;
-  writeExplanation(out, dependencies, losses);
+  writeExplainBlock(out,
+                    Sections{numberSource(decomposition, dependencies), {}});
+  return out.str();
+}
+
+// {""} lies in no component, so its reach stays itself; B's reach takes A
+// from {A, B} but not C or \xE9, which no component holds.
+TEST(Explain, ListsEveryDependency) {
   EXPECT_EQ(
       "{} -> {} preserved\n"
       "{\"\"} -> {A} lost: reach {\"\"}; missing {A}\n"
       "{A} -> {B} preserved\n"
       "{B} -> {A, C, \xE9} lost: reach {A, B}; missing {C, \xE9}\n"
       "4 dependencies, 2 lost\n",
-      out.str());
+      explain(
+          {{"A", "B"}},
+          {{{"A"}, {"B"}}, {{"B"}, {"A", "C", "\xE9"}}, {{""}, {"A"}}, {}}));
 }
 
 TEST(Explain, OneDependencyIsSingular) {
-  std::ostringstream out;
-  writeExplanation(out, {{{"A"}, {"B"}}}, {});
-  EXPECT_EQ("{A} -> {B} preserved\n1 dependency, 0 lost\n", out.str());
+  EXPECT_EQ("{A} -> {B} preserved\n1 dependency, 0 lost\n",
+            explain({{"A", "B"}}, {{{"A"}, {"B"}}}));
+  EXPECT_EQ("0 dependencies, 0 lost\n", explain({{"A"}}, {}));
 }
 
 std::string readFile(const std::string& path) {
