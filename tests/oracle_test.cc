@@ -72,6 +72,7 @@ Input drawSets(Draw& draw) {
   const int names = 1 + draw.below(static_cast<int>(kPool.size()));
   const int components = draw.below(7);
   std::vector<AttributeSet> drawn;
+  drawn.reserve(static_cast<std::size_t>(components));
   for (int i = 0; i < components; ++i) {
     drawn.push_back(i > 0 && draw.chance(15)
                         ? drawn[static_cast<std::size_t>(draw.below(i))]
