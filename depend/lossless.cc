@@ -422,8 +422,19 @@ void setUp(ChaseState& s, const Source& source, std::size_t denseCells) {
   s.parent.resize(s.columns);
   s.next.resize(s.columns);
   s.equated.clear();
-  const std::size_t cells =
-      static_cast<std::size_t>(s.rows) * static_cast<std::size_t>(s.columns);
+  // Only a column on some right side ever has a cell equated (unite's
+  // columns all come from right sides), so the blocks the chase can make are
+  // bounded by those columns, not by every name: the staircase with unused
+  // names (stairu) is 18 times wider than the columns it equates.
+  std::vector<char> onRight(static_cast<std::size_t>(s.columns), 0);
+  std::size_t rightColumns = 0;
+  for (const int c : source.dependencies.rights) {
+    if (!onRight[c]) {
+      onRight[c] = 1;
+      ++rightColumns;
+    }
+  }
+  const std::size_t cells = static_cast<std::size_t>(s.rows) * rightColumns;
   s.dense = cells <= denseCells;
   s.block.assign(s.columns, -1);
   if (s.dense) {

@@ -35,17 +35,19 @@ struct ChasedTableau {
 // p pairs of a dependency and a row whose component holds its left side, w
 // the most names of one dependency and u the most names of the dependencies
 // whose left side holds one name: O(s + p * w + m * u * log R) expected time
-// and O(s + m + p) memory, never rows times columns past denseCells.
+// and O(s + m + p) memory, or O(s + p + denseCells) when R times the names
+// on some right side is at most denseCells.
 // With stopAtAllA, the chase stops as soon as a row holds a in every column,
 // and keeps no cell: allA is that row and applied the dependencies that made
 // it so, in the order of their first use, which chased pass after pass make
 // the row all a again.
 //
-// Up to denseCells cells, the chase holds each column it equates in arrays
-// over its rows, 8 bytes a cell: less than the hash table of the equated
-// cells (some 30 bytes each) and three times faster where the chase equates
-// half the tableau (the staircases). Tests set it to 0 to run the sparse form
-// on small tableaux.
+// When the rows times the names on some right side (the only columns it can
+// equate) are at most denseCells, the chase holds each column it equates in
+// arrays over its rows, 8 bytes a cell: less than the hash table of the
+// equated cells (some 50 bytes each) and three times faster where the chase
+// equates half the tableau (the staircases, with unused names or not). Tests
+// set it to 0 to run the sparse form on small tableaux.
 inline constexpr std::size_t kDenseCells = std::size_t{6} << 20;
 ChasedTableau chaseSource(const Source& source, bool stopAtAllA = false,
                           std::size_t denseCells = kDenseCells);
