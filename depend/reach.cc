@@ -311,18 +311,18 @@ void findHomes(ReachEngine& e) {
       if (rarestOf[d] >= 0) byRarest[next[rarestOf[d]]++] = static_cast<int>(d);
     }
   }
-  std::vector<int> mark(attributes, -1), homeBegin(count + 1, 0);
+  std::vector<int> markedBy(attributes, -1), homeBegin(count + 1, 0);
   std::vector<std::pair<int, int>> found;  // (dependency, component)
   const auto marked = [&](int c, const std::vector<int>& list, int from,
                           int to) {
     for (int i = from; i < to; ++i) {
-      if (mark[list[i]] != c) return false;
+      if (markedBy[list[i]] != c) return false;
     }
     return true;
   };
   for (std::size_t c = 0; c < e.members.size(); ++c) {
     const int ci = static_cast<int>(c);
-    for (int a : e.members[c]) mark[a] = ci;
+    for (int a : e.members[c]) markedBy[a] = ci;
     for (int a : e.members[c]) {
       for (int i = rarestBegin[a]; i < rarestBegin[a + 1]; ++i) {
         const int d = byRarest[i];
