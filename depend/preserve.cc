@@ -61,9 +61,30 @@ bool coveredBySingles(SingleReaches& singles, Reach& reach,
   return true;
 }
 
-// Walks the dependencies of source in set order; stop(d) is called for each
-// lost one and ends the walk when it returns true; all says that the walk
-// goes on past losses. Returns true when none was lost.
+// Returns a name of d's left side whose single reach holds the whole left
+// side, or -1. The reach of the left side is then that single reach: it
+// holds it, and the single reach, settled, holds the reach of any of its
+// subsets. Called once the single reaches of d's left side are made.
+int wholeSingle(const SingleReaches& singles, const DependencyTable& t, int d) {
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const std::uint64_t* bits =
+        singles.bits.data() +
+        static_cast<std::size_t>(t.lefts[i]) * singles.words;
+    bool whole = true;
+    for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1] && whole; ++j) {
+      const int b = t.lefts[j];
+      whole = (bits[b / 64] >> (b % 64) & 1) != 0;
+    }
+    if (whole) return t.lefts[i];
+  }
+  return -1;
+}
+
+// Walks the dependencies of source in set order; stop(d, known) is called for
+// each lost one and ends the walk when it returns true; known is its final
+// reach when the walk found it without the engine, else null and the engine
+// holds it. all says that the walk goes on past losses. Returns true when
+// none was lost.
 template <typename Stop>
 bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
           Stop stop) {
@@ -81,11 +102,30 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
     singles.from.assign(singles.words, 0);
   }
   bool none = true;
+  std::vector<int> known;
   for (int d = 0; d < count; ++d) {
     if (useSingles && coveredBySingles(singles, reach, t, d)) continue;
+    // A left side within the single reach of one of its names has that
+    // reach, which falls short of the right side here: the loss needs no
+    // reach of its own (page-10000 with --explain: 5.2e8 instructions
+    // without this, 4.2e8 with).
+    const int whole = useSingles && t.leftBegin[d] < t.leftBegin[d + 1]
+                          ? wholeSingle(singles, t, d)
+                          : -1;
+    if (whole >= 0) {
+      known.clear();
+      const std::uint64_t* bits =
+          singles.bits.data() + static_cast<std::size_t>(whole) * singles.words;
+      for (std::size_t b = 0; b < names; ++b) {
+        if (bits[b / 64] >> (b % 64) & 1) known.push_back(static_cast<int>(b));
+      }
+      none = false;
+      if (stop(d, &known)) break;
+      continue;
+    }
     if (reaches(reach, d)) continue;
     none = false;
-    if (stop(d)) break;
+    if (stop(d, nullptr)) break;
   }
   return none;
 }
@@ -96,10 +136,15 @@ void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
                  std::size_t budget) {
   if (source.dependencies.leftBegin.size() < 2) return;
   Reach reach = makeReach(source);
-  walk(source, budget, !firstOnly, reach, [&](int d) {
-    lost(d, currentReach(reach));
-    return firstOnly;
-  });
+  walk(source, budget, !firstOnly, reach,
+       [&](int d, const std::vector<int>* known) {
+         if (known != nullptr) {
+           lost(d, *known);
+         } else {
+           lost(d, currentReach(reach));
+         }
+         return firstOnly;
+       });
 }
 
 std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
@@ -137,7 +182,8 @@ bool preserve(const Decomposition& decomposition,
 bool preserve(const Source& source) {
   if (source.dependencies.leftBegin.size() < 2) return true;
   Reach reach = makeReach(source);
-  return walk(source, kSizedBudget, false, reach, [](int) { return true; });
+  return walk(source, kSizedBudget, false, reach,
+              [](int, const std::vector<int>*) { return true; });
 }
 
 }  // namespace fdkeeper

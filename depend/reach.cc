@@ -276,29 +276,71 @@ void settleKnown(ReachEngine& e, int d) {
 void findHomes(ReachEngine& e) {
   const DependencyTable& t = *e.table;
   const std::size_t count = t.leftBegin.size() - 1;
+  const std::size_t attributes = e.holderBegin.size() - 1;
   e.homes.assign(count, 0);
-  std::vector<int> homeOf, homeBegin(count + 1, 0), names;
   const auto held = [&](int a) {
     return e.holderBegin[a + 1] - e.holderBegin[a];
   };
+  // The dependencies by their rarest name, then each component marks its
+  // members once and tries the dependencies whose rarest name it holds: a
+  // test of a name costs a look-up instead of a search of the members
+  // (page-10000 with --explain or --repair: the homes cost 4.6e7
+  // instructions a build with a search per name).
+  std::vector<int> rarestBegin(attributes + 1, 0), byRarest(count);
+  std::vector<int> rarestOf(count, -1);
   for (std::size_t d = 0; d < count; ++d) {
-    homeBegin[d] = static_cast<int>(homeOf.size());
-    names.assign(t.lefts.begin() + t.leftBegin[d],
-                 t.lefts.begin() + t.leftBegin[d + 1]);
-    names.insert(names.end(), t.rights.begin() + t.rightBegin[d],
-                 t.rights.begin() + t.rightBegin[d + 1]);
     if (t.rightBegin[d] == t.rightBegin[d + 1]) continue;
-    const int rarest =
-        *std::min_element(names.begin(), names.end(),
-                          [&](int x, int y) { return held(x) < held(y); });
-    for (int i = e.holderBegin[rarest]; i < e.holderBegin[rarest + 1]; ++i) {
-      const int c = e.holders[i];
-      if (std::all_of(names.begin(), names.end(),
-                      [&](int a) { return holds(e, c, a); })) {
-        homeOf.push_back(c);
+    int rarest = -1;
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      if (rarest < 0 || held(t.lefts[i]) < held(rarest)) rarest = t.lefts[i];
+    }
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      if (rarest < 0 || held(t.rights[i]) < held(rarest)) {
+        rarest = t.rights[i];
+      }
+    }
+    rarestOf[d] = rarest;
+    ++rarestBegin[static_cast<std::size_t>(rarest) + 1];
+  }
+  for (std::size_t a = 0; a < attributes; ++a) {
+    rarestBegin[a + 1] += rarestBegin[a];
+  }
+  {
+    std::vector<int> next(rarestBegin.begin(), rarestBegin.end() - 1);
+    for (std::size_t d = 0; d < count; ++d) {
+      if (rarestOf[d] >= 0) byRarest[next[rarestOf[d]]++] = static_cast<int>(d);
+    }
+  }
+  std::vector<int> markedBy(attributes, -1), homeBegin(count + 1, 0);
+  std::vector<std::pair<int, int>> found;  // (dependency, component)
+  const auto marked = [&](int c, const std::vector<int>& list, int from,
+                          int to) {
+    for (int i = from; i < to; ++i) {
+      if (markedBy[list[i]] != c) return false;
+    }
+    return true;
+  };
+  for (std::size_t c = 0; c < e.members.size(); ++c) {
+    const int ci = static_cast<int>(c);
+    for (int a : e.members[c]) markedBy[a] = ci;
+    for (int a : e.members[c]) {
+      for (int i = rarestBegin[a]; i < rarestBegin[a + 1]; ++i) {
+        const int d = byRarest[i];
+        if (!marked(ci, t.lefts, t.leftBegin[d], t.leftBegin[d + 1]) ||
+            !marked(ci, t.rights, t.rightBegin[d], t.rightBegin[d + 1])) {
+          continue;
+        }
+        found.emplace_back(d, ci);
+        ++homeBegin[d + 1];
         if (e.present[c]) ++e.homes[d];
       }
     }
+  }
+  for (std::size_t d = 0; d < count; ++d) homeBegin[d + 1] += homeBegin[d];
+  std::vector<int> homeOf(found.size());
+  {
+    std::vector<int> next(homeBegin.begin(), homeBegin.end() - 1);
+    for (const auto& [d, c] : found) homeOf[next[d]++] = c;
   }
   homeBegin[count] = static_cast<int>(homeOf.size());
   indexByKey(e.members.size(), homeBegin, homeOf, e.homedBegin, e.homed);
