@@ -150,10 +150,10 @@ bool agrees(std::uint32_t seed, const Input& input) {
   std::vector<Loss> expected;
   for (const Dependency& dependency : f) {
     const AttributeSet reach = oracle::reach(d, f, dependency.first);
-    const bool reached =
+    const bool held =
         std::includes(reach.begin(), reach.end(), dependency.second.begin(),
                       dependency.second.end());
-    if (!reached) expected.push_back({dependency, reach});
+    if (!held) expected.push_back({dependency, reach});
   }
   const std::vector<Loss> losses = lostDependencies(d, f, false);
   EXPECT_EQ(showLosses(expected), showLosses(losses))
