@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -190,6 +193,59 @@ void unfile(FiledRows& f, std::uint64_t key, std::uint64_t entry) {
   }
 }
 
+// The union-find nodes of the chase, parent and next of each, stored so that
+// zero means a cell alone: parent + 1 (a root holds minus its class's size)
+// and next minus the node. The dense cells are then pages that calloc maps
+// untouched, and cost only the pages the chase reaches: the chain equates one
+// row's cells in 2,000 columns of 2,000 rows, where filling a block of nodes
+// for each column it reached cost nine tenths of its time.
+class Nodes {
+ public:
+  Nodes() = default;
+  Nodes(const Nodes&) = delete;
+  Nodes& operator=(const Nodes&) = delete;
+  ~Nodes() {
+    std::free(up_);
+    std::free(on_);
+  }
+  std::size_t size() const { return size_; }
+  int parent(int n) const { return up_[n] - 1; }
+  void setParent(int n, int value) { up_[n] = value + 1; }
+  int next(int n) const { return n + on_[n]; }
+  void setNext(int n, int value) { on_[n] = value - n; }
+  // Room for count nodes; reserved at once, the pages stay untouched.
+  void reserve(std::size_t count) {
+    if (count <= capacity_) return;
+    up_ = grown(up_, count);
+    on_ = grown(on_, count);
+    capacity_ = count;
+  }
+  // Adds count nodes, each a cell alone.
+  void add(std::size_t count) {
+    if (size_ + count > capacity_) {
+      reserve(std::max(size_ + count, 2 * capacity_));
+    }
+    size_ += count;
+  }
+  // The next fields, free for any use once the lists are done with.
+  int* scratch() { return on_; }
+
+ private:
+  int* grown(int* data, std::size_t count) const {
+    void* more = data == nullptr ? std::calloc(count, sizeof(int))
+                                 : std::realloc(data, count * sizeof(int));
+    if (more == nullptr) throw std::bad_alloc();
+    int* ints = static_cast<int*>(more);
+    if (data != nullptr) {
+      std::memset(ints + capacity_, 0, (count - capacity_) * sizeof(int));
+    }
+    return ints;
+  }
+  int* up_ = nullptr;
+  int* on_ = nullptr;
+  std::size_t size_ = 0, capacity_ = 0;
+};
+
 // The tableau while it is chased. Its cells are named by handles: a node
 // number, or ~i for the i-th entry of aRows when that is not the first row of
 // its column. Node c (c below columns) is the first cell of column c that
@@ -204,14 +260,15 @@ struct ChaseState {
   const DependencyTable* table = nullptr;
   int rows = 0, columns = 0;
   std::vector<int> aBegin, aRows;  // per column, the rows holding it
-  std::vector<int> parent;         // at a root, minus its class's size
-  std::vector<int> next;           // the class's cells as a circular list
-  // With dense, the cells of a column outside their components get a block of
-  // nodes, one a row, when the chase first equates one of them: the cell has
-  // node columns + block * rows + row, and equated stays empty until the end.
+  Nodes nodes;  // each class a tree and its cells as a circular list
+  // With dense, every cell of a column on some right side has a node from the
+  // start, row by row: the cell has node columns + row * width + slot, and
+  // equated stays empty until the end. A row's cells share pages, so the
+  // chain, which equates one row's cells, touches few of them.
   bool dense = false;
-  std::vector<int> block;        // per column: its block, or -1
-  std::vector<int> blockColumn;  // per block: its column
+  int width = 0;                // the columns with a slot
+  std::vector<int> slot;        // per column: its slot, or -1
+  std::vector<int> slotColumn;  // per slot: its column
   std::vector<ChasedTableau::Cell> equated;
   CellIndex cells;
   FiledRows filed;
@@ -231,9 +288,10 @@ struct ChaseState {
 };
 
 int find(ChaseState& s, int node) {
-  while (s.parent[node] >= 0) {
-    const int up = s.parent[node];
-    if (s.parent[up] >= 0) s.parent[node] = s.parent[up];
+  Nodes& n = s.nodes;
+  while (n.parent(node) >= 0) {
+    const int up = n.parent(node);
+    if (n.parent(up) >= 0) n.setParent(node, n.parent(up));
     node = up;
   }
   return node;
@@ -244,8 +302,8 @@ int find(ChaseState& s, int node) {
 int nodeOf(const ChaseState& s, int row, int column) {
   if (inComponent(*s.source, row, column)) return column;
   if (s.dense) {
-    const int b = s.block[column];
-    return b < 0 ? -1 : s.columns + b * s.rows + row;
+    const int b = s.slot[column];
+    return b < 0 ? -1 : s.columns + row * s.width + b;
   }
   const int at = findCell(s.cells, s.equated, row, column);
   return at < 0 ? -1 : s.columns + at;
@@ -254,30 +312,22 @@ int nodeOf(const ChaseState& s, int row, int column) {
 int rowOf(const ChaseState& s, int handle) {
   if (handle < 0) return s.aRows[~handle];
   if (handle < s.columns) return s.aRows[s.aBegin[handle]];
-  if (s.dense) return (handle - s.columns) % s.rows;
+  if (s.dense) return (handle - s.columns) / s.width;
   return s.equated[handle - s.columns].row;
 }
 
 int nextOf(const ChaseState& s, int handle, int column) {
-  if (handle >= 0) return s.next[handle];
+  if (handle >= 0) return s.nodes.next(handle);
   const int before = ~handle - 1;
   return before == s.aBegin[column] ? column : ~before;
 }
 
-// Makes a node for a cell alone in its class, which the chase now equates.
+// Makes a node for a cell alone in its class, which the chase now equates
+// (never dense, where every cell it can equate has one).
 int addCell(ChaseState& s, int row, int column) {
-  if (s.dense) {
-    s.block[column] = static_cast<int>(s.blockColumn.size());
-    s.blockColumn.push_back(column);
-    const int first = static_cast<int>(s.parent.size());
-    s.parent.resize(s.parent.size() + static_cast<std::size_t>(s.rows), -1);
-    for (int r = 0; r < s.rows; ++r) s.next.push_back(first + r);
-    return first + row;
-  }
   const int node = s.columns + static_cast<int>(s.equated.size());
   s.equated.push_back({row, column, 0});
-  s.parent.push_back(-1);
-  s.next.push_back(node);
+  s.nodes.add(1);
   indexCell(s.cells, s.equated, s.rows);
   return node;
 }
@@ -293,7 +343,7 @@ bool keyOf(ChaseState& s, int d, int row, std::uint64_t& key) {
     const int node = nodeOf(s, row, t.lefts[i]);
     if (node < 0) return false;
     const int root = find(s, node);
-    if (s.parent[root] == -1) return false;
+    if (s.nodes.parent(root) == -1) return false;
     key = mix(key, static_cast<std::uint64_t>(root));
     s.roots.push_back(root);
   }
@@ -366,10 +416,11 @@ bool unite(ChaseState& s, int column, int row, int other) {
   int big = find(s, a);
   int small = find(s, b);
   if (big == small) return false;
-  if (s.parent[big] > s.parent[small]) std::swap(big, small);
-  const bool bigWasAlone = s.parent[big] == -1;
+  Nodes& n = s.nodes;
+  if (n.parent(big) > n.parent(small)) std::swap(big, small);
+  const bool bigWasAlone = n.parent(big) == -1;
   // A cell alone in its class kept its row out of every table.
-  const bool smallWasAlone = s.parent[small] == -1;
+  const bool smallWasAlone = n.parent(small) == -1;
 
   s.moved.clear();
   int cell = small;
@@ -390,9 +441,11 @@ bool unite(ChaseState& s, int column, int row, int other) {
       countA(s, bigHoldsA ? small : big, column);
     }
   }
-  s.parent[big] += s.parent[small];
-  s.parent[small] = big;
-  std::swap(s.next[big], s.next[small]);
+  n.setParent(big, n.parent(big) + n.parent(small));
+  n.setParent(small, big);
+  const int afterBig = n.next(big);
+  n.setNext(big, n.next(small));
+  n.setNext(small, afterBig);
 
   if (bigWasAlone) s.moved.push_back(rowOf(s, big));
   for (int u = usersBegin; u < usersEnd; ++u) {
@@ -419,34 +472,30 @@ void setUp(ChaseState& s, const Source& source, std::size_t denseCells) {
   s.columns = static_cast<int>(source.index.names.size());
   indexByKey(source.index.names.size(), source.componentBegin,
              source.componentNames, s.aBegin, s.aRows);
-  s.parent.resize(s.columns);
-  s.next.resize(s.columns);
   s.equated.clear();
   // Only a column on some right side ever has a cell equated (unite's
-  // columns all come from right sides), so the blocks the chase can make are
-  // bounded by those columns, not by every name: the staircase with unused
-  // names (stairu) is 18 times wider than the columns it equates.
-  std::vector<char> onRight(static_cast<std::size_t>(s.columns), 0);
-  std::size_t rightColumns = 0;
+  // columns all come from right sides), so the dense cells are those of
+  // these columns, not of every name: the staircase with unused names
+  // (stairu) is 18 times wider than the columns it equates.
+  s.slot.assign(s.columns, -1);
   for (const int c : source.dependencies.rights) {
-    if (!onRight[c]) {
-      onRight[c] = 1;
-      ++rightColumns;
+    if (s.slot[c] < 0) {
+      s.slot[c] = static_cast<int>(s.slotColumn.size());
+      s.slotColumn.push_back(c);
     }
   }
-  const std::size_t cells = static_cast<std::size_t>(s.rows) * rightColumns;
+  s.width = static_cast<int>(s.slotColumn.size());
+  const std::size_t cells =
+      static_cast<std::size_t>(s.rows) * s.slotColumn.size();
   s.dense = cells <= denseCells;
-  s.block.assign(s.columns, -1);
-  if (s.dense) {
-    // Pages of the blocks not yet made are reserved, not touched, and no
-    // block is ever copied.
-    s.parent.reserve(s.columns + cells);
-    s.next.reserve(s.columns + cells);
-  }
+  // Every dense cell is a node alone from the start, on pages not touched
+  // until the chase reaches them.
+  s.nodes.add(static_cast<std::size_t>(s.columns) + (s.dense ? cells : 0));
   for (int c = 0; c < s.columns; ++c) {
     const int holders = s.aBegin[c + 1] - s.aBegin[c];
-    s.parent[c] = -std::max(holders, 1);  // no cell of a name in no component
-    s.next[c] = holders >= 2 ? ~(s.aBegin[c + 1] - 1) : c;
+    // No cell of a name in no component.
+    s.nodes.setParent(c, -std::max(holders, 1));
+    s.nodes.setNext(c, holders >= 2 ? ~(s.aBegin[c + 1] - 1) : c);
   }
   s.used.assign(source.dependencies.leftBegin.size() - 1, 0);
   s.cells.byRow.resize(s.columns);
@@ -498,17 +547,17 @@ void fileRows(ChaseState& s, bool drainEach) {
 // lowest row's b. Dense, the equated cells are those a merge reached.
 void settleSymbols(ChaseState& s) {
   if (s.dense) {
-    for (std::size_t n = s.columns; n < s.parent.size(); ++n) {
-      if (s.parent[n] == -1) continue;
+    for (std::size_t n = s.columns; n < s.nodes.size(); ++n) {
+      if (s.nodes.parent(static_cast<int>(n)) == -1) continue;
       const int cell = static_cast<int>(n) - s.columns;
-      s.equated.push_back({cell % s.rows, s.blockColumn[cell / s.rows], 0});
+      s.equated.push_back({cell / s.width, s.slotColumn[cell % s.width], 0});
     }
   }
   const auto nodeAt = [&](const ChasedTableau::Cell& cell, std::size_t i) {
-    return s.dense ? s.columns + s.block[cell.column] * s.rows + cell.row
+    return s.dense ? s.columns + cell.row * s.width + s.slot[cell.column]
                    : s.columns + static_cast<int>(i);
   };
-  std::vector<int>& lowest = s.next;  // per root; the lists are done with
+  int* lowest = s.nodes.scratch();  // per root; the lists are done with
   for (std::size_t i = 0; i < s.equated.size(); ++i) {
     lowest[find(s, nodeAt(s.equated[i], i))] = s.rows;
   }
