@@ -572,10 +572,33 @@ void settleSymbols(ChaseState& s) {
   }
 }
 
+// Tells whether some row holds every name on no right side: the chase never
+// changes a cell of such a name, so no other row can come to hold a in every
+// column. The staircase with unused names (stairu) gives each row names of
+// its own, and is lossy with no chase. O(s).
+bool someRowMayTurnAllA(const Source& source) {
+  const std::size_t names = source.index.names.size();
+  std::vector<char> onRight(names, 0);
+  for (const int c : source.dependencies.rights) onRight[c] = 1;
+  std::size_t fixed = 0;
+  for (const char right : onRight) fixed += right == 0 ? 1 : 0;
+  const std::size_t rows = source.componentBegin.size() - 1;
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::size_t held = 0;
+    for (int i = source.componentBegin[r]; i < source.componentBegin[r + 1];
+         ++i) {
+      held += onRight[source.componentNames[i]] == 0 ? 1 : 0;
+    }
+    if (held == fixed) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
                           std::size_t denseCells) {
+  if (stopAtAllA && !someRowMayTurnAllA(source)) return ChasedTableau();
   ChaseState s;
   setUp(s, source, denseCells);
   std::vector<int> aCells(static_cast<std::size_t>(s.rows));

@@ -366,6 +366,11 @@ TEST(Lossless, BlockPastTheLimit) {
        {{{"A"}, {"B"}}},
        "lossy join\nthe tableau has 2 rows and 4 columns, more than the 5 "
        "cells shown in full; FDKEEPER_TABLEAU=full shows it\n"},
+      {"lossy, each row without a name on no right side",
+       {{"A", "B", "X"}, {"B", "C", "Y"}},
+       {{{"B"}, {"A", "C"}}},
+       "lossy join\nthe tableau has 2 rows and 5 columns, more than the 5 "
+       "cells shown in full; FDKEEPER_TABLEAU=full shows it\n"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
