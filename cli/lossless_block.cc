@@ -68,9 +68,13 @@ std::vector<int> uncoveredNames(const Source& source) {
 
 void writeWhole(std::ostream& out, const Source& source,
                 const std::vector<int>& uncovered) {
-  const ChasedTableau tableau = chaseSource(source);
   const std::size_t rows = source.componentBegin.size() - 1;
   const std::size_t columns = source.index.names.size();
+  // chaseCells holds every cell: for the tableaux shown by default, never
+  // for a whole one asked of any size, which chaseSource holds sparsely.
+  const ChasedTableau tableau = rows * columns <= kTableauCellLimit
+                                    ? chaseCells(source)
+                                    : chaseSource(source);
   out << (tableau.allA >= 0 ? "lossless join\n" : "lossy join\n");
   // The equated cells by row, so that a row costs its columns.
   std::vector<int> begin(rows + 1, 0), byRow(tableau.equated.size());

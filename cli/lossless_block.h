@@ -31,8 +31,9 @@ inline constexpr std::size_t kTableauCellLimit = 100000;
 // use (chasing with them in that order, pass after pass, makes it all a
 // again); for a lossy join the names of the dependencies in no component, if
 // any, which settle it with no chase; then the tableau's size and how to see
-// the whole ("FDKEEPER_TABLEAU=full"). Costs chaseSource's time and memory
-// and the cells written.
+// the whole ("FDKEEPER_TABLEAU=full"). Costs chaseCells' time and memory
+// up to kTableauCellLimit cells, chaseSource's past it, and the cells
+// written.
 void writeLosslessBlockWithin(std::ostream& out, const Source& source,
                               std::size_t limit);
 

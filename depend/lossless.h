@@ -52,6 +52,16 @@ inline constexpr std::size_t kDenseCells = std::size_t{6} << 20;
 ChasedTableau chaseSource(const Source& source, bool stopAtAllA = false,
                           std::size_t denseCells = kDenseCells);
 
+// The same chased tableau as chaseSource's, allA and the cells, without the
+// order in which the dependencies were first used (applied stays empty).
+// For s names in the source, R rows, C columns and w the most names of one
+// dependency: O(s + R * C + s * R * R * w * log R) expected time and
+// O(s + R * C) memory; the block chases this way only the tableaux it
+// shows by default, of at most 100,000 cells. On few rows and many
+// dependencies (mined, local, wide, page) it costs a few words of bits a
+// dependency, where chaseSource files rows for each.
+ChasedTableau chaseCells(const Source& source);
+
 // The chased tableau over the schema: every name of the components and of
 // the dependencies.
 // Row i (from 0) belongs to the i-th component in the decomposition's order;

@@ -162,6 +162,37 @@ std::vector<std::vector<int>> byRow(const Tableau& tableau) {
   return rows;
 }
 
+// The tableau of chaseCells, filled out as chase fills chaseSource's.
+std::vector<int> wholeCells(const Source& source, const ChasedTableau& chased) {
+  const std::size_t rows = source.componentBegin.size() - 1;
+  std::vector<int> cells(rows * source.index.names.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    cells[i] = static_cast<int>(i % rows) + 1;
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (int i = source.componentBegin[r]; i < source.componentBegin[r + 1];
+         ++i) {
+      cells[source.componentNames[i] * rows + r] = 0;
+    }
+  }
+  for (const ChasedTableau::Cell& cell : chased.equated) {
+    cells[cell.column * rows + cell.row] = cell.symbol;
+  }
+  return cells;
+}
+
+// chaseCells, run another way, gives the tableau of the chase: every cell
+// and the first row all a.
+void expectChaseCellsAgrees(const Decomposition& decomposition,
+                            const DependencySet& dependencies,
+                            const Tableau& tableau, const std::string& label) {
+  const Source source = numberSource(decomposition, dependencies);
+  const ChasedTableau cells = chaseCells(source);
+  EXPECT_EQ(tableau.allA, cells.allA) << label;
+  EXPECT_TRUE(cells.applied.empty()) << label;
+  EXPECT_EQ(tableau.cells, wholeCells(source, cells)) << label;
+}
+
 bool hasAllA(const std::vector<std::vector<int>>& rows) {
   for (const std::vector<int>& row : rows) {
     if (row == std::vector<int>(row.size(), 0)) return true;
@@ -213,6 +244,9 @@ TEST(Lossless, RandomInputs) {
         if (!uncovered.empty()) {
           EXPECT_FALSE(losslessJoin(drawn.decomposition, drawn.dependencies))
               << describe(seed, drawn);
+          expectChaseCellsAgrees(drawn.decomposition, drawn.dependencies,
+                                 chase(drawn.decomposition, drawn.dependencies),
+                                 describe(seed, drawn));
           AttributeSet last;
           if (!input.decomposition.empty()) {
             last = *input.decomposition.rbegin();
@@ -227,6 +261,7 @@ TEST(Lossless, RandomInputs) {
         const bool verdict = tableau.allA >= 0;
         lossless += verdict;
         EXPECT_EQ(verdict, losslessJoin(d, f)) << describe(seed, input);
+        expectChaseCellsAgrees(d, f, tableau, describe(seed, input));
 
         // The literal chase over every name.
         const std::vector<Attribute> allColumns(all.begin(), all.end());
@@ -281,8 +316,8 @@ TEST(Lossless, AppliedDependenciesReplayTheChase) {
 
 // Many rows over few names: held sparsely, the equated cells outgrow the
 // first hash table and fill whole columns, which the chase then indexes by
-// row. Both forms are checked against the literal chase, and the stopped
-// chase against the whole one.
+// row. Both forms and chaseCells are checked against the literal chase, and
+// the stopped chase against the whole one.
 TEST(Lossless, ManyRows) {
   for (std::uint32_t seed = 1; seed <= 16; ++seed) {
     testing_support::Draw draw{std::mt19937(seed)};
@@ -310,6 +345,9 @@ TEST(Lossless, ManyRows) {
     ASSERT_EQ(literal::chase(decomposition, dependencies, tableau.columns),
               byRow(tableau))
         << "seed " << seed;
+    // Past 64 rows, the rows that may agree span two words of bits.
+    expectChaseCellsAgrees(decomposition, dependencies, tableau,
+                           "seed " + std::to_string(seed));
     const Source source = numberSource(decomposition, dependencies);
     const ChasedTableau sparse = chaseSource(source, false, 0);
     const ChasedTableau dense = chaseSource(source);
