@@ -660,6 +660,21 @@ void applyCells(CellChase& s, int d) {
   }
   const int k = static_cast<int>(s.candidates.size());
   if (k < 2) return;
+  // Most often every row that may agree does (all hold a there): one
+  // comparison a name, no hash and no sort (page, wide, mined).
+  const int lead = s.candidates[0];
+  int agreeing = 1;
+  while (agreeing < k && sameLeftClasses(s, d, lead, s.candidates[agreeing])) {
+    ++agreeing;
+  }
+  if (agreeing == k) {
+    for (int j = 1; j < k; ++j) {
+      for (int y = t.rightBegin[d]; y < t.rightBegin[d + 1]; ++y) {
+        uniteCells(s, t.rights[y], lead, s.candidates[j]);
+      }
+    }
+    return;
+  }
   s.keys.resize(static_cast<std::size_t>(k));
   for (int j = 0; j < k; ++j) {
     std::uint64_t key = 0;
