@@ -709,24 +709,45 @@ void applyCells(CellChase& s, int d) {
   }
 }
 
-// Tells whether some row holds every name on no right side: the chase never
-// changes a cell of such a name, so no other row can come to hold a in every
-// column. The staircase with unused names (stairu) gives each row names of
-// its own, and is lossy with no chase. O(s).
+// Tells whether some row may turn all a. A cell of a name on no right side
+// never changes, so such a row holds every such name. And a lossless join
+// has a component whose closure is every name (else the rows that agree with
+// the all-a row exactly on each component's closure satisfy the dependencies
+// and lose it); with no empty left side, a closure reaches a linked part of
+// the names only through a name of the start in it, so such a row meets
+// every part. The staircase with unused names (stairu) gives each row names
+// of its own, and the copies (copies-4096) keep each row within one copy:
+// both are lossy with no chase. O(s).
 bool someRowMayTurnAllA(const Source& source) {
+  const DependencyTable& t = source.dependencies;
   const std::size_t names = source.index.names.size();
   std::vector<char> onRight(names, 0);
-  for (const int c : source.dependencies.rights) onRight[c] = 1;
+  for (const int c : t.rights) onRight[c] = 1;
   std::size_t fixed = 0;
   for (const char right : onRight) fixed += right == 0 ? 1 : 0;
-  const std::size_t rows = source.componentBegin.size() - 1;
-  for (std::size_t r = 0; r < rows; ++r) {
-    std::size_t held = 0;
+  const bool byParts = t.unconditional.empty();
+  std::vector<int> part;
+  std::size_t parts = 0;
+  if (byParts) {
+    part = linkedParts(t, names);
+    for (std::size_t n = 0; n < names; ++n) {
+      parts += part[n] == static_cast<int>(n) ? 1 : 0;
+    }
+  }
+  std::vector<int> metBy(names, -1);  // per part: the last row meeting it
+  const int rows = static_cast<int>(source.componentBegin.size()) - 1;
+  for (int r = 0; r < rows; ++r) {
+    std::size_t held = 0, met = 0;
     for (int i = source.componentBegin[r]; i < source.componentBegin[r + 1];
          ++i) {
-      held += onRight[source.componentNames[i]] == 0 ? 1 : 0;
+      const int n = source.componentNames[i];
+      held += onRight[n] == 0 ? 1 : 0;
+      if (byParts && metBy[part[n]] != r) {
+        metBy[part[n]] = r;
+        ++met;
+      }
     }
-    if (held == fixed) return true;
+    if (held == fixed && (!byParts || met == parts)) return true;
   }
   return false;
 }

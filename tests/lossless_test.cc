@@ -262,6 +262,10 @@ TEST(Lossless, RandomInputs) {
         lossless += verdict;
         EXPECT_EQ(verdict, losslessJoin(d, f)) << describe(seed, input);
         expectChaseCellsAgrees(d, f, tableau, describe(seed, input));
+        // The chase that stops at the first all-a row, or settles a lossy
+        // join before chasing, gives the same verdict.
+        EXPECT_EQ(verdict, chaseSource(numberSource(d, f), true).allA >= 0)
+            << describe(seed, input);
 
         // The literal chase over every name.
         const std::vector<Attribute> allColumns(all.begin(), all.end());
@@ -402,6 +406,11 @@ TEST(Lossless, BlockPastTheLimit) {
       {"lossy, every name in a component",
        {{"A", "B"}, {"C", "D"}},
        {{{"A"}, {"B"}}},
+       "lossy join\nthe tableau has 2 rows and 4 columns, more than the 5 "
+       "cells shown in full; FDKEEPER_TABLEAU=full shows it\n"},
+      {"lossy, no component meeting every part the dependencies link",
+       {{"A", "B"}, {"C", "D"}},
+       {{{"A"}, {"B"}}, {{"B"}, {"A"}}, {{"C"}, {"D"}}, {{"D"}, {"C"}}},
        "lossy join\nthe tableau has 2 rows and 4 columns, more than the 5 "
        "cells shown in full; FDKEEPER_TABLEAU=full shows it\n"},
       {"lossy, each row without a name on no right side",
