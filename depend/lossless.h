@@ -40,7 +40,10 @@ struct ChasedTableau {
 // With stopAtAllA, the chase stops as soon as a row holds a in every column,
 // and keeps no cell: allA is that row and applied the dependencies that made
 // it so, in the order of their first use, which chased pass after pass make
-// the row all a again.
+// the row all a again. Before any chase, in O(s), it finds the join lossy
+// (allA -1, applied empty) when no row can turn all a: none holds every name
+// on no right side or, with no empty left side, none meets every part of the
+// names that the dependencies link.
 //
 // When the rows times the names on some right side (the only columns it can
 // equate) are at most denseCells, the chase holds each column it equates in
