@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "depend/bits.h"
@@ -139,6 +138,7 @@ struct Counter {
 // A component's answer for a part: answerNames[begin .. partEnd) is the
 // part and answerNames[partEnd .. end) what its closure adds inside it.
 struct Answer {
+  std::uint64_t key;  // answerKey of (component, part)
   int component;
   int begin, partEnd, end;
 };
@@ -215,7 +215,10 @@ struct ReachEngine {
   // present, so it serves every drop test of a repair.
   std::vector<Answer> answers;
   std::vector<int> answerNames;
-  std::unordered_map<std::uint64_t, int> answerOf;  // by hash of (R, P)
+  // Open addressing over the answers by key: 0 free, else answer + 1. A
+  // node per answer took more memory than the answers themselves, and its
+  // time (copies-4096: 12 MB and a tenth of the verdict).
+  std::vector<int> answerSlots;
   std::vector<int> part;  // the part of the component being visited
   ClosureScratch scratch;
   // The closures of single names, a bit per name, made on first need once
@@ -311,8 +314,11 @@ void findHomes(ReachEngine& e) {
       if (rarestOf[d] >= 0) byRarest[next[rarestOf[d]]++] = static_cast<int>(d);
     }
   }
-  std::vector<int> markedBy(attributes, -1), homeBegin(count + 1, 0);
-  std::vector<std::pair<int, int>> found;  // (dependency, component)
+  // Each component lists its dependencies as it finds them: what a
+  // component is home to is asked in no particular order.
+  std::vector<int> markedBy(attributes, -1);
+  e.homedBegin.assign(1, 0);
+  e.homed.clear();
   const auto marked = [&](int c, const std::vector<int>& list, int from,
                           int to) {
     for (int i = from; i < to; ++i) {
@@ -330,20 +336,12 @@ void findHomes(ReachEngine& e) {
             !marked(ci, t.rights, t.rightBegin[d], t.rightBegin[d + 1])) {
           continue;
         }
-        found.emplace_back(d, ci);
-        ++homeBegin[d + 1];
+        e.homed.push_back(d);
         if (e.present[c]) ++e.homes[d];
       }
     }
+    e.homedBegin.push_back(static_cast<int>(e.homed.size()));
   }
-  for (std::size_t d = 0; d < count; ++d) homeBegin[d + 1] += homeBegin[d];
-  std::vector<int> homeOf(found.size());
-  {
-    std::vector<int> next(homeBegin.begin(), homeBegin.end() - 1);
-    for (const auto& [d, c] : found) homeOf[next[d]++] = c;
-  }
-  homeBegin[count] = static_cast<int>(homeOf.size());
-  indexByKey(e.members.size(), homeBegin, homeOf, e.homedBegin, e.homed);
   e.known.assign(count, 0);
   for (std::size_t d = 0; d < count; ++d) settleKnown(e, static_cast<int>(d));
   e.learned.clear();
@@ -363,23 +361,31 @@ void indexComponents(ReachEngine& e) {
 
   // Gates are the names held by the fewest components, then on the fewest
   // left sides.
-  std::vector<int> gateBegin(count + 1, 0), gates;
   e.gate.assign(count, -1);
+  e.gateBegin.assign(attributes + 1, 0);
   const auto rank = [&](int a) {
     return std::make_tuple(e.holderBegin[a + 1] - e.holderBegin[a],
                            t.userBegin[a + 1] - t.userBegin[a], a);
   };
   for (std::size_t d = 0; d < count; ++d) {
-    gateBegin[d] = static_cast<int>(gates.size());
     for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
       if (e.gate[d] < 0 || rank(t.lefts[i]) < rank(e.gate[d])) {
         e.gate[d] = t.lefts[i];
       }
     }
-    if (e.gate[d] >= 0) gates.push_back(e.gate[d]);
+    if (e.gate[d] >= 0) ++e.gateBegin[static_cast<std::size_t>(e.gate[d]) + 1];
   }
-  gateBegin[count] = static_cast<int>(gates.size());
-  indexByKey(attributes, gateBegin, gates, e.gateBegin, e.gated);
+  // A counting sort of the dependencies by gate, ascending within each.
+  for (std::size_t a = 0; a < attributes; ++a) {
+    e.gateBegin[a + 1] += e.gateBegin[a];
+  }
+  e.gated.resize(static_cast<std::size_t>(e.gateBegin[attributes]));
+  {
+    std::vector<int> next(e.gateBegin.begin(), e.gateBegin.end() - 1);
+    for (std::size_t d = 0; d < count; ++d) {
+      if (e.gate[d] >= 0) e.gated[next[e.gate[d]]++] = static_cast<int>(d);
+    }
+  }
 
   e.present.resize(e.members.size(), 1);
   e.presentHolders.assign(attributes, 0);
@@ -669,12 +675,34 @@ std::uint64_t answerKey(const ReachEngine& e, int c) {
   return h;
 }
 
+// Returns the slot of the answer of key, or the free slot where it goes.
+std::size_t answerSlot(const ReachEngine& e, std::uint64_t key) {
+  const std::size_t mask = e.answerSlots.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(key ^ key >> 32) & mask;
+  while (e.answerSlots[slot] != 0 &&
+         e.answers[static_cast<std::size_t>(e.answerSlots[slot]) - 1].key !=
+             key) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+// Doubles the slots, keeping them at most half full.
+void growAnswers(ReachEngine& e) {
+  e.answerSlots.assign(std::max<std::size_t>(64, 2 * e.answerSlots.size()),
+                       0);
+  for (std::size_t i = 0; i < e.answers.size(); ++i) {
+    e.answerSlots[answerSlot(e, e.answers[i].key)] = static_cast<int>(i) + 1;
+  }
+}
+
 // Adds to the reach what component c gave before for the part in e.part;
 // returns false when it is not kept.
 bool recall(ReachEngine& e, int c) {
-  const auto found = e.answerOf.find(answerKey(e, c));
-  if (found == e.answerOf.end()) return false;
-  const Answer& answer = e.answers[found->second];
+  if (e.answers.empty()) return false;
+  const int at = e.answerSlots[answerSlot(e, answerKey(e, c))];
+  if (at == 0) return false;
+  const Answer& answer = e.answers[static_cast<std::size_t>(at) - 1];
   const auto part = e.answerNames.begin();
   if (answer.component != c ||
       !std::equal(part + answer.begin, part + answer.partEnd, e.part.begin(),
@@ -694,12 +722,15 @@ void remember(ReachEngine& e, int c, std::size_t from) {
   if (e.answerNames.size() + size > e.budget) {
     e.answers.clear();
     e.answerNames.clear();
-    e.answerOf.clear();
+    std::fill(e.answerSlots.begin(), e.answerSlots.end(), 0);
     if (size > e.budget) return;
   }
-  const auto at = static_cast<int>(e.answers.size());
-  if (!e.answerOf.emplace(answerKey(e, c), at).second) return;
-  Answer answer{c, static_cast<int>(e.answerNames.size()), 0, 0};
+  if (2 * (e.answers.size() + 1) > e.answerSlots.size()) growAnswers(e);
+  const std::uint64_t key = answerKey(e, c);
+  int& slot = e.answerSlots[answerSlot(e, key)];
+  if (slot != 0) return;
+  slot = static_cast<int>(e.answers.size()) + 1;
+  Answer answer{key, c, static_cast<int>(e.answerNames.size()), 0, 0};
   e.answerNames.insert(e.answerNames.end(), e.part.begin(), e.part.end());
   answer.partEnd = static_cast<int>(e.answerNames.size());
   e.answerNames.insert(e.answerNames.end(),
