@@ -191,6 +191,10 @@ struct ReachEngine {
   // to reach[0 .. applied) and the components fed with reach[0 .. fed).
   std::vector<int> reach;
   std::size_t applied = 0, fed = 0;
+  // Only names on some right side join a reach beyond its start: once it
+  // holds all rightNames of them, it can grow no more.
+  std::vector<char> onRight;
+  std::size_t rightNames = 0, reachOnRight = 0;
   int rightMissing = 0;
   int live = -1;        // the dependency whose left side the reach belongs to
   bool settled = true;  // false: the reach may grow further
@@ -421,6 +425,10 @@ void build(ReachEngine& e) {
   e.single.resize(attributes);
   e.reachStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
+  e.onRight.assign(attributes, 0);
+  for (int a : e.table->rights) e.onRight[a] = 1;
+  e.rightNames = static_cast<std::size_t>(
+      std::count(e.onRight.begin(), e.onRight.end(), 1));
   e.waitStamp.assign(attributes, 0);
   e.waitHead.assign(attributes, -1);
   e.reach.reserve(attributes);
@@ -474,6 +482,7 @@ void addToReach(ReachEngine& e, int a) {
   if (inReach(e, a)) return;
   e.reachStamp[a] = e.epoch;
   e.reach.push_back(a);
+  if (e.onRight[a]) ++e.reachOnRight;
   if (e.rightStamp[a] == e.epoch) --e.rightMissing;
 }
 
@@ -484,11 +493,18 @@ void applyToReach(ReachEngine& e, int d) {
   }
 }
 
+// Returns true when the reach holds every name of the right sides: it can
+// grow no more, and what is left to apply or visit need not run. Single
+// reaches on few names come there soon (local-1000000 and mined-1000000:
+// the known dependencies applied to make their reaches, 1.07e7 and 4.5e6
+// without this check, fall to 1.0e4).
+bool whole(const ReachEngine& e) { return e.reachOnRight == e.rightNames; }
+
 // Applies the known dependencies to the reach until none adds a name or the
-// reach holds the right side.
+// reach holds the right side or every name.
 void applyKnown(ReachEngine& e) {
   const DependencyTable& t = *e.table;
-  while (e.applied < e.reach.size() && e.rightMissing > 0) {
+  while (e.applied < e.reach.size() && e.rightMissing > 0 && !whole(e)) {
     const int a = e.reach[e.applied++];
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
       const int d = e.gated[i];
@@ -509,12 +525,18 @@ void applyKnown(ReachEngine& e) {
         e.reachWaits.push_back({counter, e.waitHead[b]});
         e.waitHead[b] = static_cast<int>(e.reachWaits.size()) - 1;
       }
-      if (counter < 0) applyToReach(e, d);
+      if (counter < 0) {
+        applyToReach(e, d);
+        if (whole(e)) return;
+      }
     }
     if (e.waitStamp[a] != e.epoch) continue;
     for (int w = e.waitHead[a]; w >= 0; w = e.reachWaits[w].next) {
       Counter& counter = e.reachCounters[e.reachWaits[w].value];
-      if (--counter.missing == 0) applyToReach(e, counter.dependency);
+      if (--counter.missing == 0) {
+        applyToReach(e, counter.dependency);
+        if (whole(e)) return;
+      }
     }
   }
 }
@@ -893,6 +915,7 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   for (int c : e.pending) e.queued[c] = 0;
   e.pending.clear();
   e.reach.clear();
+  e.reachOnRight = 0;
   e.applied = e.fed = 0;
   e.reachCounters.clear();
   e.reachWaits.clear();
@@ -923,7 +946,7 @@ void startReach(ReachEngine& e, int d) {
 // Grows the reach until it holds the right side (rightMissing is 0) or
 // settles.
 void run(ReachEngine& e) {
-  while (e.rightMissing > 0) {
+  while (e.rightMissing > 0 && !whole(e)) {
     applyKnown(e);
     if (e.rightMissing == 0) break;
     feedComponents(e);
