@@ -14,7 +14,7 @@ namespace {
 
 // Names are short and any byte may differ: eight bytes a step, each step
 // mixed by a multiply, so that a name costs a few instructions.
-std::uint64_t hashOf(std::string_view name) {
+inline std::uint64_t hashOf(std::string_view name) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
   std::uint64_t hash = name.size() * kMix;
   const char* at = name.data();
@@ -25,9 +25,20 @@ std::uint64_t hashOf(std::string_view name) {
     hash = (hash ^ word) * kMix;
     hash ^= hash >> 29;
   }
+  // The last bytes in two loads that may overlap, or three for fewer than
+  // four, as the length is mixed in already: no loop a byte at a time
+  // (mined-100000: 3.2e7 instructions to intern, 2.8e7 so).
   std::uint64_t word = 0;
-  for (std::size_t i = 0; i < left; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  if (left >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, at, 4);
+    std::memcpy(&high, at + left - 4, 4);
+    word = low | std::uint64_t{high} << 32;
+  } else if (left > 0) {
+    const auto byte = [&](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(at[i])};
+    };
+    word = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
   }
   hash = (hash ^ word) * kMix;
   return hash ^ (hash >> 32);
