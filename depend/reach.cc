@@ -422,7 +422,6 @@ void build(ReachEngine& e) {
   const std::size_t attributes = e.index->names.size();
   computeClosure(*e.table, e.scratch, {}, nullptr);
   e.unconditionalClosure = e.scratch.reached;
-  e.single.resize(attributes);
   e.reachStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
   e.onRight.assign(attributes, 0);
@@ -776,11 +775,14 @@ const Bits& singleClosure(ReachEngine& e, int a) {
 // returns false when they are not at hand. They are kept only when all of
 // them fit within the budget, so that a union costs O(s) at most.
 bool unionOfSingles(ReachEngine& e) {
-  const std::size_t words = wordsFor(e.single.size());
-  if (e.part.empty() || e.closuresRun < e.single.size() ||
-      e.single.size() * words > e.budget) {
+  const std::size_t names = e.index->names.size();
+  const std::size_t words = wordsFor(names);
+  if (e.part.empty() || e.closuresRun < names || names * words > e.budget) {
     return false;
   }
+  // Sized here, where they are used: an empty set for each name cost 24
+  // bytes a name where they never are (copies-4096: 2 MB).
+  if (e.single.empty()) e.single.resize(names);
   e.lower.assign(words, 0);
   for (int a : e.part) {
     const Bits& closure = singleClosure(e, a);
