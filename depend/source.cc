@@ -340,8 +340,7 @@ int intern(SourceBuilder& b, std::string_view name) {
   }
 }
 
-void addNumber(std::string& records, int number) {
-  auto value = static_cast<std::uint32_t>(number) + 1;
+void addLongNumber(std::string& records, std::uint32_t value) {
   for (; value >= 0x80; value >>= 7) {
     records.push_back(static_cast<char>((value & 0x7F) | 0x80));
   }
