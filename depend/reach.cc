@@ -420,8 +420,13 @@ void indexComponents(ReachEngine& e) {
 
 void build(ReachEngine& e) {
   const std::size_t attributes = e.index->names.size();
-  computeClosure(*e.table, e.scratch, {}, nullptr);
-  e.unconditionalClosure = e.scratch.reached;
+  // Without a dependency of empty left side the closure of the empty set is
+  // empty, and the scratch, sized by the dependencies, waits for the first
+  // closure that needs it; on few names none may (mined-1000000: 5 MB).
+  if (!e.table->unconditional.empty()) {
+    computeClosure(*e.table, e.scratch, {}, nullptr);
+    e.unconditionalClosure = e.scratch.reached;
+  }
   e.reachStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
   e.onRight.assign(attributes, 0);
@@ -710,8 +715,7 @@ std::size_t answerSlot(const ReachEngine& e, std::uint64_t key) {
 
 // Doubles the slots, keeping them at most half full.
 void growAnswers(ReachEngine& e) {
-  e.answerSlots.assign(std::max<std::size_t>(64, 2 * e.answerSlots.size()),
-                       0);
+  e.answerSlots.assign(std::max<std::size_t>(64, 2 * e.answerSlots.size()), 0);
   for (std::size_t i = 0; i < e.answers.size(); ++i) {
     e.answerSlots[answerSlot(e, e.answers[i].key)] = static_cast<int>(i) + 1;
   }
