@@ -499,9 +499,9 @@ void applyToReach(ReachEngine& e, int d) {
 
 // Returns true when the reach holds every name of the right sides: it can
 // grow no more, and what is left to apply or visit need not run. Single
-// reaches on few names come there soon (local-1000000 and mined-1000000:
-// the known dependencies applied to make their reaches, 1.07e7 and 4.5e6
-// without this check, fall to 1.0e4).
+// reaches on few names often come there long before every known dependency
+// is applied (local-1000000: 1.07e7 applied without this check, 2.8e6 with
+// it; local-100000: 3.0e6 and 7.5e5).
 bool whole(const ReachEngine& e) { return e.reachOnRight == e.rightNames; }
 
 // Applies the known dependencies to the reach until none adds a name or the
