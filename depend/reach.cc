@@ -220,8 +220,8 @@ struct ReachEngine {
   std::vector<Answer> answers;
   std::vector<int> answerNames;
   // Open addressing over the answers by key: 0 free, else answer + 1. A
-  // node per answer took more memory than the answers themselves, and its
-  // time (copies-4096: 12 MB and a tenth of the verdict).
+  // map with a node per answer spent 7% of the run on copies-4096 in
+  // rehashing and freeing its nodes.
   std::vector<int> answerSlots;
   std::vector<int> part;  // the part of the component being visited
   ClosureScratch scratch;
