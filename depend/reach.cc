@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 
 #include "depend/bits.h"
@@ -139,6 +138,7 @@ struct Counter {
 // A component's answer for a part: answerNames[begin .. partEnd) is the
 // part and answerNames[partEnd .. end) what its closure adds inside it.
 struct Answer {
+  std::uint64_t key;  // answerKey of (component, part)
   int component;
   int begin, partEnd, end;
 };
@@ -191,6 +191,10 @@ struct ReachEngine {
   // to reach[0 .. applied) and the components fed with reach[0 .. fed).
   std::vector<int> reach;
   std::size_t applied = 0, fed = 0;
+  // Only names on some right side join a reach beyond its start: once it
+  // holds all rightNames of them, it can grow no more.
+  std::vector<char> onRight;
+  std::size_t rightNames = 0, reachOnRight = 0;
   int rightMissing = 0;
   int live = -1;        // the dependency whose left side the reach belongs to
   bool settled = true;  // false: the reach may grow further
@@ -215,7 +219,10 @@ struct ReachEngine {
   // present, so it serves every drop test of a repair.
   std::vector<Answer> answers;
   std::vector<int> answerNames;
-  std::unordered_map<std::uint64_t, int> answerOf;  // by hash of (R, P)
+  // Open addressing over the answers by key: 0 free, else answer + 1. A
+  // map with a node per answer spent 7% of the run on copies-4096 in
+  // rehashing and freeing its nodes.
+  std::vector<int> answerSlots;
   std::vector<int> part;  // the part of the component being visited
   ClosureScratch scratch;
   // The closures of single names, a bit per name, made on first need once
@@ -311,8 +318,11 @@ void findHomes(ReachEngine& e) {
       if (rarestOf[d] >= 0) byRarest[next[rarestOf[d]]++] = static_cast<int>(d);
     }
   }
-  std::vector<int> markedBy(attributes, -1), homeBegin(count + 1, 0);
-  std::vector<std::pair<int, int>> found;  // (dependency, component)
+  // Each component lists its dependencies as it finds them: what a
+  // component is home to is asked in no particular order.
+  std::vector<int> markedBy(attributes, -1);
+  e.homedBegin.assign(1, 0);
+  e.homed.clear();
   const auto marked = [&](int c, const std::vector<int>& list, int from,
                           int to) {
     for (int i = from; i < to; ++i) {
@@ -330,20 +340,12 @@ void findHomes(ReachEngine& e) {
             !marked(ci, t.rights, t.rightBegin[d], t.rightBegin[d + 1])) {
           continue;
         }
-        found.emplace_back(d, ci);
-        ++homeBegin[d + 1];
+        e.homed.push_back(d);
         if (e.present[c]) ++e.homes[d];
       }
     }
+    e.homedBegin.push_back(static_cast<int>(e.homed.size()));
   }
-  for (std::size_t d = 0; d < count; ++d) homeBegin[d + 1] += homeBegin[d];
-  std::vector<int> homeOf(found.size());
-  {
-    std::vector<int> next(homeBegin.begin(), homeBegin.end() - 1);
-    for (const auto& [d, c] : found) homeOf[next[d]++] = c;
-  }
-  homeBegin[count] = static_cast<int>(homeOf.size());
-  indexByKey(e.members.size(), homeBegin, homeOf, e.homedBegin, e.homed);
   e.known.assign(count, 0);
   for (std::size_t d = 0; d < count; ++d) settleKnown(e, static_cast<int>(d));
   e.learned.clear();
@@ -363,23 +365,31 @@ void indexComponents(ReachEngine& e) {
 
   // Gates are the names held by the fewest components, then on the fewest
   // left sides.
-  std::vector<int> gateBegin(count + 1, 0), gates;
   e.gate.assign(count, -1);
+  e.gateBegin.assign(attributes + 1, 0);
   const auto rank = [&](int a) {
     return std::make_tuple(e.holderBegin[a + 1] - e.holderBegin[a],
                            t.userBegin[a + 1] - t.userBegin[a], a);
   };
   for (std::size_t d = 0; d < count; ++d) {
-    gateBegin[d] = static_cast<int>(gates.size());
     for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
       if (e.gate[d] < 0 || rank(t.lefts[i]) < rank(e.gate[d])) {
         e.gate[d] = t.lefts[i];
       }
     }
-    if (e.gate[d] >= 0) gates.push_back(e.gate[d]);
+    if (e.gate[d] >= 0) ++e.gateBegin[static_cast<std::size_t>(e.gate[d]) + 1];
   }
-  gateBegin[count] = static_cast<int>(gates.size());
-  indexByKey(attributes, gateBegin, gates, e.gateBegin, e.gated);
+  // A counting sort of the dependencies by gate, ascending within each.
+  for (std::size_t a = 0; a < attributes; ++a) {
+    e.gateBegin[a + 1] += e.gateBegin[a];
+  }
+  e.gated.resize(static_cast<std::size_t>(e.gateBegin[attributes]));
+  {
+    std::vector<int> next(e.gateBegin.begin(), e.gateBegin.end() - 1);
+    for (std::size_t d = 0; d < count; ++d) {
+      if (e.gate[d] >= 0) e.gated[next[e.gate[d]]++] = static_cast<int>(d);
+    }
+  }
 
   e.present.resize(e.members.size(), 1);
   e.presentHolders.assign(attributes, 0);
@@ -410,11 +420,19 @@ void indexComponents(ReachEngine& e) {
 
 void build(ReachEngine& e) {
   const std::size_t attributes = e.index->names.size();
-  computeClosure(*e.table, e.scratch, {}, nullptr);
-  e.unconditionalClosure = e.scratch.reached;
-  e.single.resize(attributes);
+  // Without a dependency of empty left side the closure of the empty set is
+  // empty, and the scratch, sized by the dependencies, waits for the first
+  // closure that needs it; on few names none may (mined-1000000: 5 MB).
+  if (!e.table->unconditional.empty()) {
+    computeClosure(*e.table, e.scratch, {}, nullptr);
+    e.unconditionalClosure = e.scratch.reached;
+  }
   e.reachStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
+  e.onRight.assign(attributes, 0);
+  for (int a : e.table->rights) e.onRight[a] = 1;
+  e.rightNames = static_cast<std::size_t>(
+      std::count(e.onRight.begin(), e.onRight.end(), 1));
   e.waitStamp.assign(attributes, 0);
   e.waitHead.assign(attributes, -1);
   e.reach.reserve(attributes);
@@ -468,6 +486,7 @@ void addToReach(ReachEngine& e, int a) {
   if (inReach(e, a)) return;
   e.reachStamp[a] = e.epoch;
   e.reach.push_back(a);
+  if (e.onRight[a]) ++e.reachOnRight;
   if (e.rightStamp[a] == e.epoch) --e.rightMissing;
 }
 
@@ -478,11 +497,18 @@ void applyToReach(ReachEngine& e, int d) {
   }
 }
 
+// Returns true when the reach holds every name of the right sides: it can
+// grow no more, and what is left to apply or visit need not run. Single
+// reaches on few names often come there long before every known dependency
+// is applied (local-1000000: 1.07e7 applied without this check, 2.8e6 with
+// it; local-100000: 3.0e6 and 7.5e5).
+bool whole(const ReachEngine& e) { return e.reachOnRight == e.rightNames; }
+
 // Applies the known dependencies to the reach until none adds a name or the
-// reach holds the right side.
+// reach holds the right side or every name.
 void applyKnown(ReachEngine& e) {
   const DependencyTable& t = *e.table;
-  while (e.applied < e.reach.size() && e.rightMissing > 0) {
+  while (e.applied < e.reach.size() && e.rightMissing > 0 && !whole(e)) {
     const int a = e.reach[e.applied++];
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
       const int d = e.gated[i];
@@ -503,12 +529,18 @@ void applyKnown(ReachEngine& e) {
         e.reachWaits.push_back({counter, e.waitHead[b]});
         e.waitHead[b] = static_cast<int>(e.reachWaits.size()) - 1;
       }
-      if (counter < 0) applyToReach(e, d);
+      if (counter < 0) {
+        applyToReach(e, d);
+        if (whole(e)) return;
+      }
     }
     if (e.waitStamp[a] != e.epoch) continue;
     for (int w = e.waitHead[a]; w >= 0; w = e.reachWaits[w].next) {
       Counter& counter = e.reachCounters[e.reachWaits[w].value];
-      if (--counter.missing == 0) applyToReach(e, counter.dependency);
+      if (--counter.missing == 0) {
+        applyToReach(e, counter.dependency);
+        if (whole(e)) return;
+      }
     }
   }
 }
@@ -669,12 +701,33 @@ std::uint64_t answerKey(const ReachEngine& e, int c) {
   return h;
 }
 
+// Returns the slot of the answer of key, or the free slot where it goes.
+std::size_t answerSlot(const ReachEngine& e, std::uint64_t key) {
+  const std::size_t mask = e.answerSlots.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(key ^ key >> 32) & mask;
+  while (e.answerSlots[slot] != 0 &&
+         e.answers[static_cast<std::size_t>(e.answerSlots[slot]) - 1].key !=
+             key) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+// Doubles the slots, keeping them at most half full.
+void growAnswers(ReachEngine& e) {
+  e.answerSlots.assign(std::max<std::size_t>(64, 2 * e.answerSlots.size()), 0);
+  for (std::size_t i = 0; i < e.answers.size(); ++i) {
+    e.answerSlots[answerSlot(e, e.answers[i].key)] = static_cast<int>(i) + 1;
+  }
+}
+
 // Adds to the reach what component c gave before for the part in e.part;
 // returns false when it is not kept.
 bool recall(ReachEngine& e, int c) {
-  const auto found = e.answerOf.find(answerKey(e, c));
-  if (found == e.answerOf.end()) return false;
-  const Answer& answer = e.answers[found->second];
+  if (e.answers.empty()) return false;
+  const int at = e.answerSlots[answerSlot(e, answerKey(e, c))];
+  if (at == 0) return false;
+  const Answer& answer = e.answers[static_cast<std::size_t>(at) - 1];
   const auto part = e.answerNames.begin();
   if (answer.component != c ||
       !std::equal(part + answer.begin, part + answer.partEnd, e.part.begin(),
@@ -694,12 +747,15 @@ void remember(ReachEngine& e, int c, std::size_t from) {
   if (e.answerNames.size() + size > e.budget) {
     e.answers.clear();
     e.answerNames.clear();
-    e.answerOf.clear();
+    std::fill(e.answerSlots.begin(), e.answerSlots.end(), 0);
     if (size > e.budget) return;
   }
-  const auto at = static_cast<int>(e.answers.size());
-  if (!e.answerOf.emplace(answerKey(e, c), at).second) return;
-  Answer answer{c, static_cast<int>(e.answerNames.size()), 0, 0};
+  if (2 * (e.answers.size() + 1) > e.answerSlots.size()) growAnswers(e);
+  const std::uint64_t key = answerKey(e, c);
+  int& slot = e.answerSlots[answerSlot(e, key)];
+  if (slot != 0) return;
+  slot = static_cast<int>(e.answers.size()) + 1;
+  Answer answer{key, c, static_cast<int>(e.answerNames.size()), 0, 0};
   e.answerNames.insert(e.answerNames.end(), e.part.begin(), e.part.end());
   answer.partEnd = static_cast<int>(e.answerNames.size());
   e.answerNames.insert(e.answerNames.end(),
@@ -723,11 +779,14 @@ const Bits& singleClosure(ReachEngine& e, int a) {
 // returns false when they are not at hand. They are kept only when all of
 // them fit within the budget, so that a union costs O(s) at most.
 bool unionOfSingles(ReachEngine& e) {
-  const std::size_t words = wordsFor(e.single.size());
-  if (e.part.empty() || e.closuresRun < e.single.size() ||
-      e.single.size() * words > e.budget) {
+  const std::size_t names = e.index->names.size();
+  const std::size_t words = wordsFor(names);
+  if (e.part.empty() || e.closuresRun < names || names * words > e.budget) {
     return false;
   }
+  // Sized here, where they are used: an empty set for each name cost 24
+  // bytes a name where they never are (copies-4096: 2 MB).
+  if (e.single.empty()) e.single.resize(names);
   e.lower.assign(words, 0);
   for (int a : e.part) {
     const Bits& closure = singleClosure(e, a);
@@ -862,6 +921,7 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   for (int c : e.pending) e.queued[c] = 0;
   e.pending.clear();
   e.reach.clear();
+  e.reachOnRight = 0;
   e.applied = e.fed = 0;
   e.reachCounters.clear();
   e.reachWaits.clear();
@@ -892,7 +952,7 @@ void startReach(ReachEngine& e, int d) {
 // Grows the reach until it holds the right side (rightMissing is 0) or
 // settles.
 void run(ReachEngine& e) {
-  while (e.rightMissing > 0) {
+  while (e.rightMissing > 0 && !whole(e)) {
     applyKnown(e);
     if (e.rightMissing == 0) break;
     feedComponents(e);

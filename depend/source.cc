@@ -14,7 +14,7 @@ namespace {
 
 // Names are short and any byte may differ: eight bytes a step, each step
 // mixed by a multiply, so that a name costs a few instructions.
-std::uint64_t hashOf(std::string_view name) {
+inline std::uint64_t hashOf(std::string_view name) {
   constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
   std::uint64_t hash = name.size() * kMix;
   const char* at = name.data();
@@ -25,9 +25,20 @@ std::uint64_t hashOf(std::string_view name) {
     hash = (hash ^ word) * kMix;
     hash ^= hash >> 29;
   }
+  // The last bytes in two loads that may overlap, or three for fewer than
+  // four, as the length is mixed in already: no loop a byte at a time
+  // (mined-100000: 3.2e7 instructions to intern, 2.8e7 so).
   std::uint64_t word = 0;
-  for (std::size_t i = 0; i < left; ++i) {
-    word |= std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i);
+  if (left >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, at, 4);
+    std::memcpy(&high, at + left - 4, 4);
+    word = low | std::uint64_t{high} << 32;
+  } else if (left > 0) {
+    const auto byte = [&](std::size_t i) {
+      return std::uint64_t{static_cast<unsigned char>(at[i])};
+    };
+    word = byte(0) | byte(left / 2) << 8 | byte(left - 1) << 16;
   }
   hash = (hash ^ word) * kMix;
   return hash ^ (hash >> 32);
@@ -77,16 +88,6 @@ std::size_t readSet(const std::string& records, std::size_t at,
     }
   }
   set.erase(std::unique(set.begin(), set.end()), set.end());
-  return at;
-}
-
-// Returns the offset past the set at records[at ..], and adds the numbers it
-// holds, repeats counted, to count.
-std::size_t skipSet(const std::string& records, std::size_t at,
-                    std::size_t& count) {
-  for (char byte = records[at++]; byte != 0; byte = records[at++]) {
-    if ((static_cast<unsigned char>(byte) & 0x80) == 0) ++count;
-  }
   return at;
 }
 
@@ -148,31 +149,6 @@ int widthFor(std::size_t names) {
   int width = 1;
   while ((std::size_t{1} << width) <= names + 1) ++width;
   return width;
-}
-
-// Reads the sets of the record of item into sets[0 .. sides), as readSet
-// does; a whole record from its key alone, since reading records in sorted
-// order would take a cache miss each (mined-1000000: every record whole).
-void readItem(const std::string& records, const Item& item, int width,
-              const std::vector<int>& rank, std::vector<int>* sets, int sides) {
-  if ((item.at & 1) == 0) {
-    std::size_t at = item.at >> 1;
-    for (int side = 0; side < sides; ++side) {
-      at = readSet(records, at, rank, sets[side]);
-    }
-    return;
-  }
-  const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
-  int shift = 64 - width;
-  for (int side = 0; side < sides; ++side) {
-    sets[side].clear();
-    for (;; shift -= width) {
-      const auto symbol = static_cast<int>((item.key >> shift) & mask);
-      if (symbol == 0) break;
-      sets[side].push_back(symbol - 1);
-    }
-    shift -= width;
-  }
 }
 
 // Returns the records of sides sets each in set order, repeats dropped,
@@ -279,6 +255,33 @@ struct Side {
   std::vector<int>* numbers;
 };
 
+// Calls put(side, number) for each number of the sets of the record of
+// item, side by side and ascending, as readSet gives them; a whole record
+// from its key alone, since reading records in sorted order would take a
+// cache miss each (mined-1000000: every record whole).
+template <typename Put>
+void readItem(const std::string& records, const Item& item, int width,
+              const std::vector<int>& rank, std::vector<int>& set, int sides,
+              Put&& put) {
+  if ((item.at & 1) == 0) {
+    std::size_t at = item.at >> 1;
+    for (int side = 0; side < sides; ++side) {
+      at = readSet(records, at, rank, set);
+      for (int n : set) put(side, n);
+    }
+    return;
+  }
+  const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
+  int shift = 64 - width;
+  for (int side = 0; side < sides; ++side, shift -= width) {
+    for (;; shift -= width) {
+      const auto symbol = static_cast<int>((item.key >> shift) & mask);
+      if (symbol == 0) break;
+      put(side, symbol - 1);
+    }
+  }
+}
+
 // Appends the records of items, one set to each side, and calls took(i) for
 // the place i of each record whose first set is empty.
 template <typename Took>
@@ -286,35 +289,32 @@ void appendRecords(const std::string& records, const std::vector<Item>& items,
                    int width, const std::vector<int>& rank,
                    std::initializer_list<Side> sides, Took&& took) {
   const int count = static_cast<int>(sides.size());
-  std::vector<int> sets[2];
-  // The exact room first (with the repeats of a record not read whole), so
-  // that no array is copied as it grows.
+  std::vector<int> set;
+  // The exact size first, so that each array is sized once and filled in
+  // place, with no copy as it grows and no call per number.
   std::size_t sizes[2] = {0, 0};
   for (const Item& item : items) {
-    if ((item.at & 1) != 0) {
-      readItem(records, item, width, rank, sets, count);
-      for (int side = 0; side < count; ++side) sizes[side] += sets[side].size();
-    } else {
-      std::size_t at = item.at >> 1;
-      for (int side = 0; side < count; ++side) {
-        at = skipSet(records, at, sizes[side]);
-      }
-    }
+    readItem(records, item, width, rank, set, count,
+             [&](int side, int) { ++sizes[side]; });
   }
+  std::vector<int>* numbers[2] = {nullptr, nullptr};
+  int* begins[2] = {nullptr, nullptr};
+  int filled[2] = {0, 0};
   int side = 0;
   for (const Side& to : sides) {
-    to.begin->reserve(to.begin->size() + items.size());
-    to.numbers->reserve(sizes[side++]);
+    filled[side] = static_cast<int>(to.numbers->size());
+    to.numbers->resize(to.numbers->size() + sizes[side]);
+    numbers[side] = to.numbers;
+    const std::size_t first = to.begin->size();
+    to.begin->resize(first + items.size());
+    begins[side++] = to.begin->data() + first;
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    readItem(records, items[i], width, rank, sets, count);
-    if (sets[0].empty()) took(i);
-    side = 0;
-    for (const Side& to : sides) {
-      const std::vector<int>& set = sets[side++];
-      to.numbers->insert(to.numbers->end(), set.begin(), set.end());
-      to.begin->push_back(static_cast<int>(to.numbers->size()));
-    }
+    const int before = filled[0];
+    readItem(records, items[i], width, rank, set, count,
+             [&](int s, int n) { (*numbers[s])[filled[s]++] = n; });
+    if (filled[0] == before) took(i);
+    for (int k = 0; k < count; ++k) begins[k][i] = filled[k];
   }
 }
 
@@ -340,8 +340,7 @@ int intern(SourceBuilder& b, std::string_view name) {
   }
 }
 
-void addNumber(std::string& records, int number) {
-  auto value = static_cast<std::uint32_t>(number) + 1;
+void addLongNumber(std::string& records, std::uint32_t value) {
   for (; value >= 0x80; value >>= 7) {
     records.push_back(static_cast<char>((value & 0x7F) | 0x80));
   }

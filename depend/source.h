@@ -58,8 +58,17 @@ struct SourceBuilder {
 int intern(SourceBuilder& builder, std::string_view name);
 
 // Appends number to the set being read into records (builder.components or
-// builder.dependencies), or ends that set.
-void addNumber(std::string& records, int number);
+// builder.dependencies), or ends that set. Inline, with a byte for most
+// numbers: a call for every name read cost more than the byte.
+void addLongNumber(std::string& records, std::uint32_t value);
+inline void addNumber(std::string& records, int number) {
+  const auto value = static_cast<std::uint32_t>(number) + 1;
+  if (value < 0x80) {
+    records.push_back(static_cast<char>(value));
+  } else {
+    addLongNumber(records, value);
+  }
+}
 inline void closeSet(std::string& records) { records.push_back('\0'); }
 
 // Returns the source: names ascending, sets sorted, repeated sets dropped;
