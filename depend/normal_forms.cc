@@ -48,6 +48,54 @@ bool operator<(const Fd& a, const Fd& b) {
   return a.right < b.right;
 }
 
+// The dependencies while names are eliminated: each with one name on the
+// right, indexed by the names they make and use. One implied by another
+// with the same right side and a left side within its own is never added,
+// and one added drops those it implies so, checked against the latest
+// kPruned alive makers of its right side to bound the cost.
+constexpr std::size_t kPruned = 256;
+
+// The left sides lie one after another in lefts, so that one offered and
+// refused costs no allocation (wide-2000 refuses most of its 1M). Each
+// name's makers are kept without the dead, beside a bit per left-side name
+// modulo 64: a left side within another has its bits among the other's,
+// which rules out most pairs at once, and the latest kPruned makers are one
+// run of memory scanned straight (page-10000 scans 140M pairs).
+struct Pool {
+  std::vector<int> lefts;
+  std::vector<std::size_t> leftBegin{0};  // per dependency, and one past
+  std::vector<int> right;                 // per dependency
+  std::vector<std::uint64_t> signature;   // per dependency
+  std::vector<char> alive;
+  std::vector<std::vector<int>> makersOf;  // per name, alive ones by age
+  std::vector<std::vector<std::uint64_t>> signaturesOf;  // beside makersOf
+  std::vector<char> stale;                // per name: makersOf holds a dead
+  std::vector<std::vector<int>> usersOf;  // per name, dead ones too
+  std::vector<std::size_t> made, used;    // per name: alive makers, users
+  std::size_t count = 0;                  // alive ones
+};
+
+// Empties the pool for a relation of m names, keeping what it allocated:
+// page-10000's 41 relations each fill about 20,000 dependencies.
+void reset(Pool& pool, int m) {
+  pool.lefts.clear();
+  pool.leftBegin.assign(1, 0);
+  pool.right.clear();
+  pool.signature.clear();
+  pool.alive.clear();
+  const std::size_t names = static_cast<std::size_t>(m);
+  for (auto* lists : {&pool.makersOf, &pool.usersOf}) {
+    if (lists->size() < names) lists->resize(names);
+    for (std::size_t a = 0; a < names; ++a) (*lists)[a].clear();
+  }
+  if (pool.signaturesOf.size() < names) pool.signaturesOf.resize(names);
+  for (std::size_t a = 0; a < names; ++a) pool.signaturesOf[a].clear();
+  pool.stale.assign(names, 0);
+  pool.made.assign(names, 0);
+  pool.used.assign(names, 0);
+  pool.count = 0;
+}
+
 // The source's dependencies over the numbers of every name, shared by the
 // relations of one run.
 struct SourceTables {
@@ -70,6 +118,7 @@ struct SourceTables {
   unsigned epoch = 0;
   std::vector<unsigned> seen, counted;
   std::vector<int> missing;
+  Pool pool;  // the latest projection's
 };
 
 // Returns the ranks of SourceTables::rank for the table over names names.
@@ -172,72 +221,83 @@ void closeTowards(SourceTables& s, const std::vector<int>& relation) {
   }
 }
 
-// The dependencies while names are eliminated: each with one name on the
-// right, indexed by the names they make and use. One implied by another
-// with the same right side and a left side within its own is never added,
-// and one added drops those it implies so, checked against up to kPruned of
-// them to bound the cost.
-constexpr std::size_t kPruned = 256;
-
-struct Pool {
-  std::vector<Fd> fds;
-  std::vector<char> alive;
-  // Per dependency, a bit per left-side name modulo 64: a left side within
-  // another has its bits among the other's, which rules most pairs out at
-  // once. Pays on page-10000 and wide-2000, whose projections add most.
-  std::vector<std::uint64_t> signature;
-  std::vector<std::vector<int>> makersOf, usersOf;  // per name
-  std::vector<std::size_t> made, used;  // per name: alive makers, users
-  std::size_t count = 0;                // alive ones
-};
+inline std::uint64_t signatureBit(int a) {
+  return std::uint64_t{1} << (a & 63);
+}
 
 void kill(Pool& pool, int id) {
   pool.alive[id] = 0;
   --pool.count;
-  const Fd& fd = pool.fds[id];
-  --pool.made[fd.right];
-  for (int a : fd.left) --pool.used[a];
+  --pool.made[pool.right[id]];
+  for (std::size_t i = pool.leftBegin[id]; i < pool.leftBegin[id + 1]; ++i) {
+    --pool.used[pool.lefts[i]];
+  }
 }
 
-void add(Pool& pool, Fd fd) {
-  std::uint64_t signature = 0;
-  for (int a : fd.left) signature |= std::uint64_t{1} << (a & 63);
-  std::vector<int>& makers = pool.makersOf[fd.right];
-  std::size_t checked = 0;
-  for (auto it = makers.rbegin(); it != makers.rend() && checked < kPruned;
-       ++it) {
-    if (!pool.alive[*it]) continue;
-    ++checked;
-    const std::vector<int>& other = pool.fds[*it].left;
-    const std::uint64_t bits = pool.signature[*it];
-    if ((bits & ~signature) == 0 && other.size() <= fd.left.size() &&
-        std::includes(fd.left.begin(), fd.left.end(), other.begin(),
-                      other.end())) {
+// Drops the dead from the makers of name a from position from on.
+void sweep(Pool& pool, int a, std::size_t from) {
+  std::vector<int>& makers = pool.makersOf[a];
+  std::vector<std::uint64_t>& signatures = pool.signaturesOf[a];
+  std::size_t to = from;
+  for (std::size_t i = from; i < makers.size(); ++i) {
+    if (!pool.alive[makers[i]]) continue;
+    makers[to] = makers[i];
+    signatures[to] = signatures[i];
+    ++to;
+  }
+  makers.resize(to);
+  signatures.resize(to);
+}
+
+// Adds left -> right, whose signature is given, unless a maker of right
+// among the latest kPruned has its left side within left; drops those of
+// them whose left side holds left.
+void add(Pool& pool, const std::vector<int>& left, int right,
+         std::uint64_t signature) {
+  if (pool.stale[right]) {
+    sweep(pool, right, 0);
+    pool.stale[right] = 0;
+  }
+  const int* const makers = pool.makersOf[right].data();
+  const std::uint64_t* const signatures = pool.signaturesOf[right].data();
+  const std::size_t end = pool.makersOf[right].size();
+  const std::size_t begin = end > kPruned ? end - kPruned : 0;
+  bool killed = false;
+  for (std::size_t i = end; i > begin; --i) {
+    const std::uint64_t bits = signatures[i - 1];
+    const std::uint64_t both = bits | signature;
+    if (both != signature && both != bits) continue;
+    const int id = makers[i - 1];
+    const auto first =
+        pool.lefts.begin() + static_cast<std::ptrdiff_t>(pool.leftBegin[id]);
+    const auto last = pool.lefts.begin() +
+                      static_cast<std::ptrdiff_t>(pool.leftBegin[id + 1]);
+    const std::size_t size = pool.leftBegin[id + 1] - pool.leftBegin[id];
+    if (both == signature && size <= left.size() &&
+        std::includes(left.begin(), left.end(), first, last)) {
+      if (killed) sweep(pool, right, begin);
       return;
     }
-    if ((signature & ~bits) == 0 && fd.left.size() <= other.size() &&
-        std::includes(other.begin(), other.end(), fd.left.begin(),
-                      fd.left.end())) {
-      kill(pool, *it);
+    if (both == bits && left.size() <= size &&
+        std::includes(first, last, left.begin(), left.end())) {
+      kill(pool, id);
+      killed = true;
     }
   }
-  // Dead entries go from the list of makers, which is scanned most, once
-  // they are half of it (page-10000's eliminations kill many).
-  if (makers.size() > 2 * pool.made[fd.right] + 16) {
-    makers.erase(std::remove_if(makers.begin(), makers.end(),
-                                [&](int id) { return !pool.alive[id]; }),
-                 makers.end());
-  }
-  const int id = static_cast<int>(pool.fds.size());
-  pool.makersOf[fd.right].push_back(id);
-  ++pool.made[fd.right];
-  for (int a : fd.left) {
+  if (killed) sweep(pool, right, begin);
+  const int id = static_cast<int>(pool.right.size());
+  pool.makersOf[right].push_back(id);
+  pool.signaturesOf[right].push_back(signature);
+  ++pool.made[right];
+  for (int a : left) {
     pool.usersOf[a].push_back(id);
     ++pool.used[a];
   }
-  pool.fds.push_back(std::move(fd));
-  pool.alive.push_back(1);
+  pool.lefts.insert(pool.lefts.end(), left.begin(), left.end());
+  pool.leftBegin.push_back(pool.lefts.size());
+  pool.right.push_back(right);
   pool.signature.push_back(signature);
+  pool.alive.push_back(1);
   ++pool.count;
 }
 
@@ -247,6 +307,7 @@ std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
   for (int id : ids) {
     if (!pool.alive[id]) continue;
     kill(pool, id);
+    pool.stale[pool.right[id]] = 1;
     taken.push_back(id);
   }
   return taken;
@@ -314,12 +375,13 @@ bool project(SourceTables& s, const std::vector<int>& relation,
   for (int a : named) s.localOf[a] = -1;
   std::sort(fds.begin(), fds.end());
 
-  Pool pool;
-  pool.makersOf.resize(m);
-  pool.usersOf.resize(m);
-  pool.made.assign(m, 0);
-  pool.used.assign(m, 0);
-  for (Fd& fd : fds) add(pool, std::move(fd));
+  Pool& pool = s.pool;
+  reset(pool, m);
+  for (const Fd& fd : fds) {
+    std::uint64_t signature = 0;
+    for (int a : fd.left) signature |= signatureBit(a);
+    add(pool, fd.left, fd.right, signature);
+  }
   std::vector<int> outside;
   for (int c = n; c < m; ++c) outside.push_back(c);
   while (!outside.empty()) {
@@ -335,30 +397,44 @@ bool project(SourceTables& s, const std::vector<int>& relation,
     const std::vector<int> makers = take(pool, pool.makersOf[c]);
     const std::vector<int> users = take(pool, pool.usersOf[c]);
     if (pool.count + makers.size() * users.size() > 4 * kCoverBudget ||
-        pool.fds.size() > 16 * kCoverBudget) {
+        pool.right.size() > 16 * kCoverBudget) {
       return false;
     }
+    std::vector<int> rest, left;
     for (int u : users) {
-      std::vector<int> rest;
-      for (int a : pool.fds[u].left) {
-        if (a != c) rest.push_back(a);
+      rest.clear();
+      std::uint64_t restSignature = 0;
+      for (std::size_t i = pool.leftBegin[u]; i < pool.leftBegin[u + 1]; ++i) {
+        const int a = pool.lefts[i];
+        if (a == c) continue;
+        rest.push_back(a);
+        restSignature |= signatureBit(a);
       }
+      const int right = pool.right[u];
       for (int p : makers) {
-        const std::vector<int>& left = pool.fds[p].left;
-        Fd fd;
-        fd.left.reserve(rest.size() + left.size());
-        std::set_union(rest.begin(), rest.end(), left.begin(), left.end(),
-                       std::back_inserter(fd.left));
-        fd.right = pool.fds[u].right;
-        if (!std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
-          add(pool, std::move(fd));
-        }
+        const int* first = pool.lefts.data() + pool.leftBegin[p];
+        const int* last = pool.lefts.data() + pool.leftBegin[p + 1];
+        // No left side in the pool holds its own right side, so the union
+        // does exactly when p's does (wide-2000 offers 1M unions).
+        if (std::binary_search(first, last, right)) continue;
+        left.resize(rest.size() + static_cast<std::size_t>(last - first));
+        left.erase(
+            std::set_union(rest.begin(), rest.end(), first, last, left.begin()),
+            left.end());
+        add(pool, left, right, restSignature | pool.signature[p]);
       }
     }
     if (pool.count > kCoverBudget) return false;
   }
-  for (std::size_t id = 0; id < pool.fds.size(); ++id) {
-    if (pool.alive[id]) cover.push_back(std::move(pool.fds[id]));
+  for (std::size_t id = 0; id < pool.right.size(); ++id) {
+    if (!pool.alive[id]) continue;
+    Fd fd;
+    fd.left.assign(
+        pool.lefts.begin() + static_cast<std::ptrdiff_t>(pool.leftBegin[id]),
+        pool.lefts.begin() +
+            static_cast<std::ptrdiff_t>(pool.leftBegin[id + 1]));
+    fd.right = pool.right[id];
+    cover.push_back(std::move(fd));
   }
   return true;
 }
