@@ -249,11 +249,52 @@ void sweep(Pool& pool, int a, std::size_t from) {
   signatures.resize(to);
 }
 
+// The dependencies offered for one user of an eliminated name, one per
+// maker: all have the user's right side and hold the rest of its left side,
+// so a maker of that right side already there when they start meets one of
+// them only if its signature holds the rest's, or if what it has beyond the
+// rest is within the makers' signatures, and in no more bits than the
+// widest of them. near lists the positions of those among the latest
+// kPruned, newest first; add scans only them and the batch's own, while
+// nothing is dropped. Pays on page-10000, whose eliminations offer 1M
+// dependencies in batches of about 14, 80% of the latest makers ruled out
+// at once per batch.
+struct Batch {
+  bool valid = false;
+  std::size_t oldEnd = 0;  // the right side's makers when the batch began
+  std::vector<std::size_t> near;
+};
+
+// Starts the batch of the user whose right side is right and whose left
+// side without the eliminated name has the signature rest, for makers whose
+// signatures join in any and hold at most widest bits each.
+void startBatch(Pool& pool, Batch& batch, int right, std::uint64_t rest,
+                std::uint64_t any, int widest) {
+  if (pool.stale[right]) {
+    sweep(pool, right, 0);
+    pool.stale[right] = 0;
+  }
+  const std::vector<std::uint64_t>& signatures = pool.signaturesOf[right];
+  batch.valid = true;
+  batch.oldEnd = signatures.size();
+  batch.near.clear();
+  const std::size_t begin = batch.oldEnd > kPruned ? batch.oldEnd - kPruned : 0;
+  for (std::size_t i = batch.oldEnd; i > begin; --i) {
+    const std::uint64_t bits = signatures[i - 1];
+    const std::uint64_t beyond = bits & ~rest;
+    if ((rest & ~bits) == 0 ||
+        ((beyond & ~any) == 0 && __builtin_popcountll(beyond) <= widest)) {
+      batch.near.push_back(i - 1);
+    }
+  }
+}
+
 // Adds left -> right, whose signature is given, unless a maker of right
 // among the latest kPruned has its left side within left; drops those of
-// them whose left side holds left.
+// them whose left side holds left. With a valid batch, scans only the
+// makers that it leaves.
 void add(Pool& pool, const std::vector<int>& left, int right,
-         std::uint64_t signature) {
+         std::uint64_t signature, Batch* batch) {
   if (pool.stale[right]) {
     sweep(pool, right, 0);
     pool.stale[right] = 0;
@@ -263,11 +304,12 @@ void add(Pool& pool, const std::vector<int>& left, int right,
   const std::size_t end = pool.makersOf[right].size();
   const std::size_t begin = end > kPruned ? end - kPruned : 0;
   bool killed = false;
-  for (std::size_t i = end; i > begin; --i) {
-    const std::uint64_t bits = signatures[i - 1];
+  // Returns true when the maker at position i refuses left.
+  const auto meets = [&](std::size_t i) {
+    const std::uint64_t bits = signatures[i];
     const std::uint64_t both = bits | signature;
-    if (both != signature && both != bits) continue;
-    const int id = makers[i - 1];
+    if (both != signature && both != bits) return false;
+    const int id = makers[i];
     const auto first =
         pool.lefts.begin() + static_cast<std::ptrdiff_t>(pool.leftBegin[id]);
     const auto last = pool.lefts.begin() +
@@ -275,16 +317,31 @@ void add(Pool& pool, const std::vector<int>& left, int right,
     const std::size_t size = pool.leftBegin[id + 1] - pool.leftBegin[id];
     if (both == signature && size <= left.size() &&
         std::includes(left.begin(), left.end(), first, last)) {
-      if (killed) sweep(pool, right, begin);
-      return;
+      return true;
     }
     if (both == bits && left.size() <= size &&
         std::includes(first, last, left.begin(), left.end())) {
       kill(pool, id);
       killed = true;
     }
+    return false;
+  };
+  bool refused = false;
+  if (batch != nullptr && batch->valid) {
+    const std::size_t own = std::max(batch->oldEnd, begin);
+    for (std::size_t i = end; !refused && i > own; --i) refused = meets(i - 1);
+    for (std::size_t i : batch->near) {
+      if (refused || i < begin) break;
+      refused = meets(i);
+    }
+    if (killed) batch->valid = false;
+  } else {
+    for (std::size_t i = end; !refused && i > begin; --i) {
+      refused = meets(i - 1);
+    }
   }
   if (killed) sweep(pool, right, begin);
+  if (refused) return;
   const int id = static_cast<int>(pool.right.size());
   pool.makersOf[right].push_back(id);
   pool.signaturesOf[right].push_back(signature);
@@ -380,7 +437,7 @@ bool project(SourceTables& s, const std::vector<int>& relation,
   for (const Fd& fd : fds) {
     std::uint64_t signature = 0;
     for (int a : fd.left) signature |= signatureBit(a);
-    add(pool, fd.left, fd.right, signature);
+    add(pool, fd.left, fd.right, signature, nullptr);
   }
   std::vector<int> outside;
   for (int c = n; c < m; ++c) outside.push_back(c);
@@ -400,7 +457,14 @@ bool project(SourceTables& s, const std::vector<int>& relation,
         pool.right.size() > 16 * kCoverBudget) {
       return false;
     }
+    std::uint64_t any = 0;
+    int widest = 0;
+    for (int p : makers) {
+      any |= pool.signature[p];
+      widest = std::max(widest, __builtin_popcountll(pool.signature[p]));
+    }
     std::vector<int> rest, left;
+    Batch batch;
     for (int u : users) {
       rest.clear();
       std::uint64_t restSignature = 0;
@@ -411,6 +475,12 @@ bool project(SourceTables& s, const std::vector<int>& relation,
         restSignature |= signatureBit(a);
       }
       const int right = pool.right[u];
+      batch.valid = false;
+      // A batch pays where the right side has many makers to rule out
+      // (page-10000); wide-2000's short lists would only pay for the start.
+      if (makers.size() > 1 && pool.makersOf[right].size() >= 64) {
+        startBatch(pool, batch, right, restSignature, any, widest);
+      }
       for (int p : makers) {
         const int* first = pool.lefts.data() + pool.leftBegin[p];
         const int* last = pool.lefts.data() + pool.leftBegin[p + 1];
@@ -421,7 +491,7 @@ bool project(SourceTables& s, const std::vector<int>& relation,
         left.erase(
             std::set_union(rest.begin(), rest.end(), first, last, left.begin()),
             left.end());
-        add(pool, left, right, restSignature | pool.signature[p]);
+        add(pool, left, right, restSignature | pool.signature[p], &batch);
       }
     }
     if (pool.count > kCoverBudget) return false;
