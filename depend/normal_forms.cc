@@ -119,6 +119,12 @@ struct SourceTables {
   std::vector<unsigned> seen, counted;
   std::vector<int> missing;
   Pool pool;  // the latest projection's
+  // The latest projection's dependencies before any name went, in its
+  // numbers (the relation's first, then offeredNames - n outside): the
+  // closure under them of a part of the relation holds what the source's
+  // does of the relation.
+  std::vector<Fd> offered;
+  int offeredNames = 0;
 };
 
 // Returns the ranks of SourceTables::rank for the table over names names.
@@ -414,7 +420,9 @@ bool project(SourceTables& s, const std::vector<int>& relation,
     }
   }
   const int m = static_cast<int>(named.size());
-  std::vector<Fd> fds;
+  std::vector<Fd>& fds = s.offered;
+  fds.clear();
+  s.offeredNames = m;
   for (int d : deps) {
     Fd fd;
     for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
@@ -1023,12 +1031,83 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
   return form;
 }
 
+// Closures of up to 64 starts at once under dependencies with one name on
+// the right, all over names 0 .. names - 1: word a holds bit k when name a is
+// in the closure of start k. A name whose word grows wakes the dependencies
+// that use it, so each name wakes them at most 64 times and a batch costs at
+// most what its closures would one by one. Pays on page-10000, whose 40
+// relations past the budget take some 13,000 closures of the source, most
+// of them 64 at a time this way.
+struct Closures {
+  int names = 0;
+  const std::vector<Fd>* fds = nullptr;
+  std::vector<int> userBegin, users;  // per name, the dependencies using it
+  std::vector<std::uint64_t> words;
+  std::vector<int> queue;
+  std::vector<char> queued;
+};
+
+Closures closuresOf(const std::vector<Fd>& fds, int names) {
+  Closures c;
+  c.names = names;
+  c.fds = &fds;
+  c.userBegin.assign(static_cast<std::size_t>(names) + 1, 0);
+  for (const Fd& fd : fds) {
+    for (int a : fd.left) ++c.userBegin[a + 1];
+  }
+  for (int a = 0; a < names; ++a) c.userBegin[a + 1] += c.userBegin[a];
+  c.users.resize(static_cast<std::size_t>(c.userBegin[names]));
+  std::vector<int> next(c.userBegin.begin(), c.userBegin.end() - 1);
+  for (std::size_t d = 0; d < fds.size(); ++d) {
+    for (int a : fds[d].left) c.users[next[a]++] = static_cast<int>(d);
+  }
+  c.words.assign(static_cast<std::size_t>(names), 0);
+  c.queued.assign(static_cast<std::size_t>(names), 0);
+  return c;
+}
+
+// Closes the starts that the caller has set in words, a bit per start.
+void closeAll(Closures& c) {
+  const std::vector<Fd>& fds = *c.fds;
+  const auto grow = [&](int a, std::uint64_t bits) {
+    if ((bits & ~c.words[a]) == 0) return;
+    c.words[a] |= bits;
+    if (!c.queued[a]) {
+      c.queued[a] = 1;
+      c.queue.push_back(a);
+    }
+  };
+  c.queue.clear();
+  for (int a = 0; a < c.names; ++a) {
+    if (c.words[a] != 0) {
+      c.queued[a] = 1;
+      c.queue.push_back(a);
+    }
+  }
+  for (const Fd& fd : fds) {
+    if (fd.left.empty()) grow(fd.right, ~std::uint64_t{0});
+  }
+  for (std::size_t next = 0; next < c.queue.size(); ++next) {
+    const int a = c.queue[next];
+    c.queued[a] = 0;
+    for (int i = c.userBegin[a]; i < c.userBegin[a + 1]; ++i) {
+      const Fd& fd = fds[c.users[i]];
+      std::uint64_t bits = ~std::uint64_t{0};
+      for (int b : fd.left) bits &= c.words[b];
+      grow(fd.right, bits);
+    }
+  }
+}
+
 // What the source's dependencies show of a relation whose projection is
 // past the budget: one key, a dependency of the cover inside the relation
 // whose left side is no superkey, and, where the pairs are few enough, the
 // pair test: BCNF holds when no name A has A in the closure of the relation
 // without A and some other name B; such a closure that misses B shows a
-// violation.
+// violation. Its closures are taken under the dependencies that the
+// projection was offered, which decide the same of the relation's names,
+// up to 64 at a time: the key's as if each name tried went, again from the
+// first that stays.
 NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
   NumberedForm form;
   form.limit = Limit::kNames;
@@ -1036,16 +1115,35 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
   form.relation = relation;
   std::vector<int> local(s.names, -1);
   for (int i = 0; i < n; ++i) local[relation[i]] = i;
+  Closures c = closuresOf(s.offered, s.offeredNames);
+  const auto clear = [&] {
+    std::fill(c.words.begin(), c.words.end(), std::uint64_t{0});
+  };
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const auto upTo = [](int k) {  // the bits below k, k at most 64
+    return k >= 64 ? kAll : (std::uint64_t{1} << k) - 1;
+  };
   std::vector<char> in(n, 1);
-  for (int i = 0; i < n; ++i) {
-    in[i] = 0;
-    std::vector<int> rest;
-    for (int j = 0; j < n; ++j) {
-      if (in[j]) rest.push_back(relation[j]);
+  for (int i = 0; i < n;) {
+    // Start k goes without names i .. i + k; its answer counts while all of
+    // those before i + k went.
+    const int count = std::min(64, n - i);
+    clear();
+    for (int a = 0; a < n; ++a) {
+      if (!in[a]) continue;
+      c.words[a] = a < i ? kAll : a < i + count ? upTo(a - i) : kAll;
     }
-    const std::vector<int> goal{relation[i]};
-    computeClosure(s.table, s.scratch, rest, &goal);
-    if (!reached(s.scratch, relation[i])) in[i] = 1;
+    closeAll(c);
+    int k = 0;
+    for (; k < count; ++k) {
+      const int a = i + k;
+      if (c.words[a] >> k & 1u) {
+        in[a] = 0;
+      } else {
+        break;
+      }
+    }
+    i += k < count ? k + 1 : count;
   }
   std::vector<int> key;
   for (int i = 0; i < n; ++i) {
@@ -1055,14 +1153,6 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
   form.keysCut = true;
   form.keysSearched = false;
 
-  // Returns a name of the relation that the closure of x misses, or -1.
-  const auto misses = [&](const std::vector<int>& x) {
-    computeClosure(s.table, s.scratch, x, &relation);
-    for (int a : relation) {
-      if (!reached(s.scratch, a)) return a;
-    }
-    return -1;
-  };
   const auto found = [&](const std::vector<int>& left, int right, int missed) {
     form.hasWitness = true;
     form.witness.violated = NormalForm::kBCNF;
@@ -1072,41 +1162,73 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
     form.most = NormalForm::k3NF;
     return form;
   };
+  // Each dependency of the cover inside the relation, with a right-side
+  // name of it outside its left side, in order: whether its left side
+  // misses a name.
   const DependencyTable& t = s.table;
-  const int count = static_cast<int>(t.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    std::vector<int> left(t.lefts.begin() + t.leftBegin[d],
-                          t.lefts.begin() + t.leftBegin[d + 1]);
-    if (!std::all_of(left.begin(), left.end(),
-                     [&](int a) { return local[a] >= 0; })) {
+  const int total = static_cast<int>(t.leftBegin.size()) - 1;
+  std::vector<std::pair<int, int>> inside;  // dependency, right side
+  for (int d = 0; d < total; ++d) {
+    const auto first = t.lefts.begin() + t.leftBegin[d];
+    const auto last = t.lefts.begin() + t.leftBegin[d + 1];
+    if (!std::all_of(first, last, [&](int a) { return local[a] >= 0; })) {
       continue;
     }
     for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
       const int right = t.rights[i];
-      if (local[right] < 0 ||
-          std::binary_search(left.begin(), left.end(), right)) {
-        continue;
-      }
-      const int missed = misses(left);
-      if (missed >= 0) return found(left, right, missed);
+      if (local[right] < 0 || std::binary_search(first, last, right)) continue;
+      inside.emplace_back(d, right);
       break;
+    }
+  }
+  for (std::size_t from = 0; from < inside.size(); from += 64) {
+    const std::size_t count = std::min<std::size_t>(64, inside.size() - from);
+    clear();
+    for (std::size_t k = 0; k < count; ++k) {
+      const int d = inside[from + k].first;
+      for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+        c.words[local[t.lefts[i]]] |= std::uint64_t{1} << k;
+      }
+    }
+    closeAll(c);
+    for (std::size_t k = 0; k < count; ++k) {
+      for (int a = 0; a < n; ++a) {
+        if (c.words[a] >> k & 1u) continue;
+        const int d = inside[from + k].first;
+        return found(std::vector<int>(t.lefts.begin() + t.leftBegin[d],
+                                      t.lefts.begin() + t.leftBegin[d + 1]),
+                     inside[from + k].second, relation[a]);
+      }
     }
   }
   if (static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2 >
       kCoverBudget) {
     return form;
   }
-  bool anyPair = false;
+  std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < n; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      std::vector<int> rest;
-      for (int k = 0; k < n; ++k) {
-        if (k != i && k != j) rest.push_back(relation[k]);
-      }
-      computeClosure(s.table, s.scratch, rest, &relation);
-      const bool hasI = reached(s.scratch, relation[i]);
-      const bool hasJ = reached(s.scratch, relation[j]);
+    for (int j = i + 1; j < n; ++j) pairs.emplace_back(i, j);
+  }
+  bool anyPair = false;
+  for (std::size_t from = 0; from < pairs.size(); from += 64) {
+    const std::size_t count = std::min<std::size_t>(64, pairs.size() - from);
+    clear();
+    for (int a = 0; a < n; ++a) c.words[a] = upTo(static_cast<int>(count));
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint64_t bit = std::uint64_t{1} << k;
+      c.words[pairs[from + k].first] &= ~bit;
+      c.words[pairs[from + k].second] &= ~bit;
+    }
+    closeAll(c);
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto [i, j] = pairs[from + k];
+      const bool hasI = c.words[i] >> k & 1u;
+      const bool hasJ = c.words[j] >> k & 1u;
       if (hasI != hasJ) {
+        std::vector<int> rest;
+        for (int a = 0; a < n; ++a) {
+          if (a != i && a != j) rest.push_back(relation[a]);
+        }
         return hasI ? found(rest, relation[i], relation[j])
                     : found(rest, relation[j], relation[i]);
       }
