@@ -299,7 +299,7 @@ void startBatch(Pool& pool, Batch& batch, int right, std::uint64_t rest,
 // among the latest kPruned has its left side within left; drops those of
 // them whose left side holds left. With a valid batch, scans only the
 // makers that it leaves.
-void add(Pool& pool, const std::vector<int>& left, int right,
+void add(Pool& pool, const int* left, const int* leftEnd, int right,
          std::uint64_t signature, Batch* batch) {
   if (pool.stale[right]) {
     sweep(pool, right, 0);
@@ -309,6 +309,7 @@ void add(Pool& pool, const std::vector<int>& left, int right,
   const std::uint64_t* const signatures = pool.signaturesOf[right].data();
   const std::size_t end = pool.makersOf[right].size();
   const std::size_t begin = end > kPruned ? end - kPruned : 0;
+  const std::size_t length = static_cast<std::size_t>(leftEnd - left);
   bool killed = false;
   // Returns true when the maker at position i refuses left.
   const auto meets = [&](std::size_t i) {
@@ -321,12 +322,12 @@ void add(Pool& pool, const std::vector<int>& left, int right,
     const auto last = pool.lefts.begin() +
                       static_cast<std::ptrdiff_t>(pool.leftBegin[id + 1]);
     const std::size_t size = pool.leftBegin[id + 1] - pool.leftBegin[id];
-    if (both == signature && size <= left.size() &&
-        std::includes(left.begin(), left.end(), first, last)) {
+    if (both == signature && size <= length &&
+        std::includes(left, leftEnd, first, last)) {
       return true;
     }
-    if (both == bits && left.size() <= size &&
-        std::includes(first, last, left.begin(), left.end())) {
+    if (both == bits && length <= size &&
+        std::includes(first, last, left, leftEnd)) {
       kill(pool, id);
       killed = true;
     }
@@ -352,11 +353,11 @@ void add(Pool& pool, const std::vector<int>& left, int right,
   pool.makersOf[right].push_back(id);
   pool.signaturesOf[right].push_back(signature);
   ++pool.made[right];
-  for (int a : left) {
-    pool.usersOf[a].push_back(id);
-    ++pool.used[a];
+  for (const int* a = left; a != leftEnd; ++a) {
+    pool.usersOf[*a].push_back(id);
+    ++pool.used[*a];
   }
-  pool.lefts.insert(pool.lefts.end(), left.begin(), left.end());
+  pool.lefts.insert(pool.lefts.end(), left, leftEnd);
   pool.leftBegin.push_back(pool.lefts.size());
   pool.right.push_back(right);
   pool.signature.push_back(signature);
@@ -445,7 +446,8 @@ bool project(SourceTables& s, const std::vector<int>& relation,
   for (const Fd& fd : fds) {
     std::uint64_t signature = 0;
     for (int a : fd.left) signature |= signatureBit(a);
-    add(pool, fd.left, fd.right, signature, nullptr);
+    add(pool, fd.left.data(), fd.left.data() + fd.left.size(), fd.right,
+        signature, nullptr);
   }
   std::vector<int> outside;
   for (int c = n; c < m; ++c) outside.push_back(c);
@@ -495,11 +497,14 @@ bool project(SourceTables& s, const std::vector<int>& relation,
         // No left side in the pool holds its own right side, so the union
         // does exactly when p's does (wide-2000 offers 1M unions).
         if (std::binary_search(first, last, right)) continue;
-        left.resize(rest.size() + static_cast<std::size_t>(last - first));
-        left.erase(
-            std::set_union(rest.begin(), rest.end(), first, last, left.begin()),
-            left.end());
-        add(pool, left, right, restSignature | pool.signature[p], &batch);
+        // left only grows, so that no union pays for clearing it.
+        const std::size_t most =
+            rest.size() + static_cast<std::size_t>(last - first);
+        if (left.size() < most) left.resize(most);
+        const auto end =
+            std::set_union(rest.begin(), rest.end(), first, last, left.data());
+        add(pool, left.data(), end, right, restSignature | pool.signature[p],
+            &batch);
       }
     }
     if (pool.count > kCoverBudget) return false;
