@@ -447,7 +447,11 @@ bool project(Projector& projector, const std::vector<int>& relation,
         const int* last = pool.lefts.data() + pool.leftBegin[p + 1];
         // No left side in the pool holds its own right side, so the union
         // does exactly when p's does (wide-2000 offers 1M unions).
-        if (std::binary_search(first, last, right)) continue;
+        // The signature rules most makers out without the search.
+        if ((pool.signature[p] & signatureBit(right)) != 0 &&
+            std::binary_search(first, last, right)) {
+          continue;
+        }
         // left only grows, so that no union pays for clearing it.
         const std::size_t most =
             rest.size() + static_cast<std::size_t>(last - first);
