@@ -8,12 +8,6 @@
 
 namespace fdkeeper {
 
-bool operator<(const Fd& a, const Fd& b) {
-  if (a.left.size() != b.left.size()) return a.left.size() < b.left.size();
-  if (a.left != b.left) return a.left < b.left;
-  return a.right < b.right;
-}
-
 namespace {
 
 // The dependencies while names are eliminated: each with one name on the
@@ -118,10 +112,17 @@ void closeTowards(Projector& s, const std::vector<int>& relation) {
   }
   int least = std::numeric_limits<int>::max();  // none for no name
   for (int a : relation) least = std::min(least, s.rank[a]);
+  // Held apart from s, whose arrays could otherwise be its epoch for all the
+  // compiler knows (ladder-5000 walks the whole ladder from each component).
+  const unsigned epoch = s.epoch;
+  unsigned* const seen = s.seen.data();
+  unsigned* const counted = s.counted.data();
+  int* const missing = s.missing.data();
+  const int* const rank = s.rank.data();
   std::vector<int> queue;
   const auto reach = [&](int a) {
-    if (s.seen[a] == s.epoch || s.rank[a] < least) return;
-    s.seen[a] = s.epoch;
+    if (seen[a] == epoch || rank[a] < least) return;
+    seen[a] = epoch;
     queue.push_back(a);
   };
   const auto apply = [&](int d) {
@@ -135,11 +136,11 @@ void closeTowards(Projector& s, const std::vector<int>& relation) {
     const int a = queue[next];
     for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
       const int d = t.users[i];
-      if (s.counted[d] != s.epoch) {
-        s.counted[d] = s.epoch;
-        s.missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
+      if (counted[d] != epoch) {
+        counted[d] = epoch;
+        missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
       }
-      if (--s.missing[d] == 0) apply(d);
+      if (--missing[d] == 0) apply(d);
     }
   }
 }

@@ -23,7 +23,11 @@ struct Fd {
 };
 
 // Shorter left sides first, then by left side and right side.
-bool operator<(const Fd& a, const Fd& b);
+inline bool operator<(const Fd& a, const Fd& b) {
+  if (a.left.size() != b.left.size()) return a.left.size() < b.left.size();
+  if (a.left != b.left) return a.left < b.left;
+  return a.right < b.right;
+}
 
 // The dependencies while names are eliminated, each with one name on the
 // right, indexed by the names they make and use. The left sides lie one
