@@ -10,6 +10,7 @@
 #include "depend/bits.h"
 #include "depend/cover.h"
 #include "depend/dependency_table.h"
+#include "depend/projection.h"
 
 namespace fdkeeper {
 
@@ -35,333 +36,14 @@ namespace fdkeeper {
 
 namespace {
 
-// A dependency with one name on the right, in the numbers of one relation:
-// its names are 0 .. n - 1 in byte order, the names outside it above.
-struct Fd {
-  std::vector<int> left;  // ascending
-  int right;
-};
-
-bool operator<(const Fd& a, const Fd& b) {
-  if (a.left.size() != b.left.size()) return a.left.size() < b.left.size();
-  if (a.left != b.left) return a.left < b.left;
-  return a.right < b.right;
-}
-
 // The source's dependencies over the numbers of every name, shared by the
 // relations of one run.
 struct SourceTables {
   std::size_t names = 0;
   DependencyTable table;  // a minimal cover of the source's dependencies
   ClosureScratch scratch;
-  std::vector<int> localOf;  // per name: its number in the relation, or -1
-  // Per name, the dependencies whose right side holds it.
-  std::vector<int> makerBegin, makers;
-  // Per dependency: taken for the relation when equal to stamp.
-  std::vector<unsigned> taken;
-  unsigned stamp = 0;
-  // Per name, the rank of its strongly connected part in the graph from
-  // each left-side name to its dependency and on to its right-side names,
-  // in the order Tarjan's method completes them: a name that reaches
-  // another has a rank at least the other's.
-  std::vector<int> rank;
-  // The latest closure of closeTowards: per name, reached when equal to
-  // epoch; per dependency, the left-side names not yet reached.
-  unsigned epoch = 0;
-  std::vector<unsigned> seen, counted;
-  std::vector<int> missing;
+  Projector projector;
 };
-
-// Returns the ranks of SourceTables::rank for the table over names names.
-// O(names + size of the table) time and memory.
-std::vector<int> ranksOf(const DependencyTable& t, std::size_t names) {
-  const std::size_t nodes = names + t.leftBegin.size() - 1;
-  const auto first = [&](std::size_t v) {
-    return v < names ? t.userBegin[v] : t.rightBegin[v - names];
-  };
-  const auto last = [&](std::size_t v) {
-    return v < names ? t.userBegin[v + 1] : t.rightBegin[v - names + 1];
-  };
-  const auto target = [&](std::size_t v, int i) {
-    return v < names ? names + static_cast<std::size_t>(t.users[i])
-                     : static_cast<std::size_t>(t.rights[i]);
-  };
-  std::vector<int> order(nodes, -1), low(nodes), rank(nodes, -1);
-  std::vector<char> onStack(nodes, 0);
-  std::vector<std::size_t> stack, path;
-  std::vector<int> edge;
-  int counter = 0, ranks = 0;
-  const auto open = [&](std::size_t v) {
-    order[v] = low[v] = counter++;
-    stack.push_back(v);
-    onStack[v] = 1;
-    path.push_back(v);
-    edge.push_back(first(v));
-  };
-  for (std::size_t root = 0; root < nodes; ++root) {
-    if (order[root] >= 0) continue;
-    open(root);
-    while (!path.empty()) {
-      const std::size_t v = path.back();
-      if (edge.back() < last(v)) {
-        const std::size_t w = target(v, edge.back()++);
-        if (order[w] < 0) {
-          open(w);
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
-      }
-      path.pop_back();
-      edge.pop_back();
-      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
-      if (low[v] != order[v]) continue;
-      std::size_t w;
-      do {
-        w = stack.back();
-        stack.pop_back();
-        onStack[w] = 0;
-        rank[w] = ranks;
-      } while (w != v);
-      ++ranks;
-    }
-  }
-  rank.resize(names);
-  return rank;
-}
-
-// Computes into s.seen and s.missing the closure of the relation, but for
-// the names of a rank below the least of the relation's, which reach none
-// of its names: what it holds of the names that reach the relation is the
-// whole closure's, since deriving such a name takes only dependencies
-// whose right sides reach it too. Pays on ladder-5000 and fan-2000, where
-// the closure of a component climbs the whole ladder or walks the whole
-// chain, away from the component.
-void closeTowards(SourceTables& s, const std::vector<int>& relation) {
-  const DependencyTable& t = s.table;
-  if (++s.epoch == 0) {
-    std::fill(s.seen.begin(), s.seen.end(), 0u);
-    std::fill(s.counted.begin(), s.counted.end(), 0u);
-    s.epoch = 1;
-  }
-  int least = std::numeric_limits<int>::max();  // none for no name
-  for (int a : relation) least = std::min(least, s.rank[a]);
-  std::vector<int> queue;
-  const auto reach = [&](int a) {
-    if (s.seen[a] == s.epoch || s.rank[a] < least) return;
-    s.seen[a] = s.epoch;
-    queue.push_back(a);
-  };
-  const auto apply = [&](int d) {
-    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-      reach(t.rights[i]);
-    }
-  };
-  for (int a : relation) reach(a);
-  for (int d : t.unconditional) apply(d);
-  for (std::size_t next = 0; next < queue.size(); ++next) {
-    const int a = queue[next];
-    for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
-      const int d = t.users[i];
-      if (s.counted[d] != s.epoch) {
-        s.counted[d] = s.epoch;
-        s.missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
-      }
-      if (--s.missing[d] == 0) apply(d);
-    }
-  }
-}
-
-// The dependencies while names are eliminated: each with one name on the
-// right, indexed by the names they make and use. One implied by another
-// with the same right side and a left side within its own is never added,
-// and one added drops those it implies so, checked against up to kPruned of
-// them to bound the cost.
-constexpr std::size_t kPruned = 256;
-
-struct Pool {
-  std::vector<Fd> fds;
-  std::vector<char> alive;
-  // Per dependency, a bit per left-side name modulo 64: a left side within
-  // another has its bits among the other's, which rules most pairs out at
-  // once. Pays on page-10000 and wide-2000, whose projections add most.
-  std::vector<std::uint64_t> signature;
-  std::vector<std::vector<int>> makersOf, usersOf;  // per name
-  std::vector<std::size_t> made, used;  // per name: alive makers, users
-  std::size_t count = 0;                // alive ones
-};
-
-void kill(Pool& pool, int id) {
-  pool.alive[id] = 0;
-  --pool.count;
-  const Fd& fd = pool.fds[id];
-  --pool.made[fd.right];
-  for (int a : fd.left) --pool.used[a];
-}
-
-void add(Pool& pool, Fd fd) {
-  std::uint64_t signature = 0;
-  for (int a : fd.left) signature |= std::uint64_t{1} << (a & 63);
-  std::vector<int>& makers = pool.makersOf[fd.right];
-  std::size_t checked = 0;
-  for (auto it = makers.rbegin(); it != makers.rend() && checked < kPruned;
-       ++it) {
-    if (!pool.alive[*it]) continue;
-    ++checked;
-    const std::vector<int>& other = pool.fds[*it].left;
-    const std::uint64_t bits = pool.signature[*it];
-    if ((bits & ~signature) == 0 && other.size() <= fd.left.size() &&
-        std::includes(fd.left.begin(), fd.left.end(), other.begin(),
-                      other.end())) {
-      return;
-    }
-    if ((signature & ~bits) == 0 && fd.left.size() <= other.size() &&
-        std::includes(other.begin(), other.end(), fd.left.begin(),
-                      fd.left.end())) {
-      kill(pool, *it);
-    }
-  }
-  // Dead entries go from the list of makers, which is scanned most, once
-  // they are half of it (page-10000's eliminations kill many).
-  if (makers.size() > 2 * pool.made[fd.right] + 16) {
-    makers.erase(std::remove_if(makers.begin(), makers.end(),
-                                [&](int id) { return !pool.alive[id]; }),
-                 makers.end());
-  }
-  const int id = static_cast<int>(pool.fds.size());
-  pool.makersOf[fd.right].push_back(id);
-  ++pool.made[fd.right];
-  for (int a : fd.left) {
-    pool.usersOf[a].push_back(id);
-    ++pool.used[a];
-  }
-  pool.fds.push_back(std::move(fd));
-  pool.alive.push_back(1);
-  pool.signature.push_back(signature);
-  ++pool.count;
-}
-
-// Returns the alive dependencies among ids and marks them dead.
-std::vector<int> take(Pool& pool, const std::vector<int>& ids) {
-  std::vector<int> taken;
-  for (int id : ids) {
-    if (!pool.alive[id]) continue;
-    kill(pool, id);
-    taken.push_back(id);
-  }
-  return taken;
-}
-
-// Projects the source's dependencies onto the relation (numbers, ascending)
-// into cover, in the relation's numbers; returns false when the projection
-// grows past kCoverBudget. Only the dependencies whose left side lies within
-// the closure of the relation can apply to a part of it, and of those only
-// the ones that make a name of the relation, or a name on the left side of
-// one kept, and so on back (each of memo-65536's 21,845 small components
-// keeps 1 of the cover's 43,679). Eliminating a name c outside the relation
-// then replaces the dependencies that mention it by each X -> A where P -> c
-// and Q -> A were there with c in Q and X the names of P and Q but c
-// (Gottlob's resolution): what follows among the other names stays the
-// same. Names go in order of fewest such pairs at the time.
-bool project(SourceTables& s, const std::vector<int>& relation,
-             std::vector<Fd>& cover) {
-  closeTowards(s, relation);
-  const DependencyTable& t = s.table;
-  const auto applies = [&](int d) {
-    return t.leftBegin[d] == t.leftBegin[d + 1] ||
-           (s.counted[d] == s.epoch && s.missing[d] == 0);
-  };
-  if (++s.stamp == 0) {
-    std::fill(s.taken.begin(), s.taken.end(), 0u);
-    s.stamp = 1;
-  }
-  const int n = static_cast<int>(relation.size());
-  std::vector<int> named = relation;  // the names given a number
-  for (int i = 0; i < n; ++i) s.localOf[relation[i]] = i;
-  std::vector<int> deps;
-  for (std::size_t next = 0; next < named.size(); ++next) {
-    const int a = named[next];
-    for (int i = s.makerBegin[a]; i < s.makerBegin[a + 1]; ++i) {
-      const int d = s.makers[i];
-      if (s.taken[d] == s.stamp || !applies(d)) continue;
-      s.taken[d] = s.stamp;
-      deps.push_back(d);
-      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
-        const int b = t.lefts[j];
-        if (s.localOf[b] < 0) {
-          s.localOf[b] = static_cast<int>(named.size());
-          named.push_back(b);
-        }
-      }
-    }
-  }
-  const int m = static_cast<int>(named.size());
-  std::vector<Fd> fds;
-  for (int d : deps) {
-    Fd fd;
-    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-      fd.left.push_back(s.localOf[t.lefts[i]]);
-    }
-    std::sort(fd.left.begin(), fd.left.end());
-    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-      fd.right = s.localOf[t.rights[i]];
-      if (fd.right >= 0 &&
-          !std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
-        fds.push_back(fd);
-      }
-    }
-  }
-  for (int a : named) s.localOf[a] = -1;
-  std::sort(fds.begin(), fds.end());
-
-  Pool pool;
-  pool.makersOf.resize(m);
-  pool.usersOf.resize(m);
-  pool.made.assign(m, 0);
-  pool.used.assign(m, 0);
-  for (Fd& fd : fds) add(pool, std::move(fd));
-  std::vector<int> outside;
-  for (int c = n; c < m; ++c) outside.push_back(c);
-  while (!outside.empty()) {
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < outside.size(); ++i) {
-      const int a = outside[i];
-      const int b = outside[best];
-      if (pool.made[a] * pool.used[a] < pool.made[b] * pool.used[b]) best = i;
-    }
-    const int c = outside[best];
-    outside[best] = outside.back();
-    outside.pop_back();
-    const std::vector<int> makers = take(pool, pool.makersOf[c]);
-    const std::vector<int> users = take(pool, pool.usersOf[c]);
-    if (pool.count + makers.size() * users.size() > 4 * kCoverBudget ||
-        pool.fds.size() > 16 * kCoverBudget) {
-      return false;
-    }
-    for (int u : users) {
-      std::vector<int> rest;
-      for (int a : pool.fds[u].left) {
-        if (a != c) rest.push_back(a);
-      }
-      for (int p : makers) {
-        const std::vector<int>& left = pool.fds[p].left;
-        Fd fd;
-        fd.left.reserve(rest.size() + left.size());
-        std::set_union(rest.begin(), rest.end(), left.begin(), left.end(),
-                       std::back_inserter(fd.left));
-        fd.right = pool.fds[u].right;
-        if (!std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
-          add(pool, std::move(fd));
-        }
-      }
-    }
-    if (pool.count > kCoverBudget) return false;
-  }
-  for (std::size_t id = 0; id < pool.fds.size(); ++id) {
-    if (pool.alive[id]) cover.push_back(std::move(pool.fds[id]));
-  }
-  return true;
-}
 
 // Projects by definition: for every part X of the relation, of at most
 // kExactNames names, X -> A for each name A of the relation outside X in the
@@ -877,12 +559,83 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
   return form;
 }
 
+// Closures of up to 64 starts at once under dependencies with one name on
+// the right, all over names 0 .. names - 1: word a holds bit k when name a is
+// in the closure of start k. A name whose word grows wakes the dependencies
+// that use it, so each name wakes them at most 64 times and a batch costs at
+// most what its closures would one by one. Pays on page-10000, whose 40
+// relations past the budget take some 13,000 closures of the source, most
+// of them 64 at a time this way.
+struct Closures {
+  int names = 0;
+  const std::vector<Fd>* fds = nullptr;
+  std::vector<int> userBegin, users;  // per name, the dependencies using it
+  std::vector<std::uint64_t> words;
+  std::vector<int> queue;
+  std::vector<char> queued;
+};
+
+Closures closuresOf(const std::vector<Fd>& fds, int names) {
+  Closures c;
+  c.names = names;
+  c.fds = &fds;
+  c.userBegin.assign(static_cast<std::size_t>(names) + 1, 0);
+  for (const Fd& fd : fds) {
+    for (int a : fd.left) ++c.userBegin[a + 1];
+  }
+  for (int a = 0; a < names; ++a) c.userBegin[a + 1] += c.userBegin[a];
+  c.users.resize(static_cast<std::size_t>(c.userBegin[names]));
+  std::vector<int> next(c.userBegin.begin(), c.userBegin.end() - 1);
+  for (std::size_t d = 0; d < fds.size(); ++d) {
+    for (int a : fds[d].left) c.users[next[a]++] = static_cast<int>(d);
+  }
+  c.words.assign(static_cast<std::size_t>(names), 0);
+  c.queued.assign(static_cast<std::size_t>(names), 0);
+  return c;
+}
+
+// Closes the starts that the caller has set in words, a bit per start.
+void closeAll(Closures& c) {
+  const std::vector<Fd>& fds = *c.fds;
+  const auto grow = [&](int a, std::uint64_t bits) {
+    if ((bits & ~c.words[a]) == 0) return;
+    c.words[a] |= bits;
+    if (!c.queued[a]) {
+      c.queued[a] = 1;
+      c.queue.push_back(a);
+    }
+  };
+  c.queue.clear();
+  for (int a = 0; a < c.names; ++a) {
+    if (c.words[a] != 0) {
+      c.queued[a] = 1;
+      c.queue.push_back(a);
+    }
+  }
+  for (const Fd& fd : fds) {
+    if (fd.left.empty()) grow(fd.right, ~std::uint64_t{0});
+  }
+  for (std::size_t next = 0; next < c.queue.size(); ++next) {
+    const int a = c.queue[next];
+    c.queued[a] = 0;
+    for (int i = c.userBegin[a]; i < c.userBegin[a + 1]; ++i) {
+      const Fd& fd = fds[c.users[i]];
+      std::uint64_t bits = ~std::uint64_t{0};
+      for (int b : fd.left) bits &= c.words[b];
+      grow(fd.right, bits);
+    }
+  }
+}
+
 // What the source's dependencies show of a relation whose projection is
 // past the budget: one key, a dependency of the cover inside the relation
 // whose left side is no superkey, and, where the pairs are few enough, the
 // pair test: BCNF holds when no name A has A in the closure of the relation
 // without A and some other name B; such a closure that misses B shows a
-// violation.
+// violation. Its closures are taken under the dependencies that the
+// projection was offered, which decide the same of the relation's names,
+// up to 64 at a time: the key's as if each name tried went, again from the
+// first that stays.
 NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
   NumberedForm form;
   form.limit = Limit::kNames;
@@ -890,16 +643,35 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
   form.relation = relation;
   std::vector<int> local(s.names, -1);
   for (int i = 0; i < n; ++i) local[relation[i]] = i;
+  Closures c = closuresOf(s.projector.offered, s.projector.offeredNames);
+  const auto clear = [&] {
+    std::fill(c.words.begin(), c.words.end(), std::uint64_t{0});
+  };
+  constexpr std::uint64_t kAll = ~std::uint64_t{0};
+  const auto upTo = [](int k) {  // the bits below k, k at most 64
+    return k >= 64 ? kAll : (std::uint64_t{1} << k) - 1;
+  };
   std::vector<char> in(n, 1);
-  for (int i = 0; i < n; ++i) {
-    in[i] = 0;
-    std::vector<int> rest;
-    for (int j = 0; j < n; ++j) {
-      if (in[j]) rest.push_back(relation[j]);
+  for (int i = 0; i < n;) {
+    // Start k goes without names i .. i + k; its answer counts while all of
+    // those before i + k went.
+    const int count = std::min(64, n - i);
+    clear();
+    for (int a = 0; a < n; ++a) {
+      if (!in[a]) continue;
+      c.words[a] = a < i ? kAll : a < i + count ? upTo(a - i) : kAll;
     }
-    const std::vector<int> goal{relation[i]};
-    computeClosure(s.table, s.scratch, rest, &goal);
-    if (!reached(s.scratch, relation[i])) in[i] = 1;
+    closeAll(c);
+    int k = 0;
+    for (; k < count; ++k) {
+      const int a = i + k;
+      if (c.words[a] >> k & 1u) {
+        in[a] = 0;
+      } else {
+        break;
+      }
+    }
+    i += k < count ? k + 1 : count;
   }
   std::vector<int> key;
   for (int i = 0; i < n; ++i) {
@@ -909,14 +681,6 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
   form.keysCut = true;
   form.keysSearched = false;
 
-  // Returns a name of the relation that the closure of x misses, or -1.
-  const auto misses = [&](const std::vector<int>& x) {
-    computeClosure(s.table, s.scratch, x, &relation);
-    for (int a : relation) {
-      if (!reached(s.scratch, a)) return a;
-    }
-    return -1;
-  };
   const auto found = [&](const std::vector<int>& left, int right, int missed) {
     form.hasWitness = true;
     form.witness.violated = NormalForm::kBCNF;
@@ -926,41 +690,73 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
     form.most = NormalForm::k3NF;
     return form;
   };
+  // Each dependency of the cover inside the relation, with a right-side
+  // name of it outside its left side, in order: whether its left side
+  // misses a name.
   const DependencyTable& t = s.table;
-  const int count = static_cast<int>(t.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    std::vector<int> left(t.lefts.begin() + t.leftBegin[d],
-                          t.lefts.begin() + t.leftBegin[d + 1]);
-    if (!std::all_of(left.begin(), left.end(),
-                     [&](int a) { return local[a] >= 0; })) {
+  const int total = static_cast<int>(t.leftBegin.size()) - 1;
+  std::vector<std::pair<int, int>> inside;  // dependency, right side
+  for (int d = 0; d < total; ++d) {
+    const auto first = t.lefts.begin() + t.leftBegin[d];
+    const auto last = t.lefts.begin() + t.leftBegin[d + 1];
+    if (!std::all_of(first, last, [&](int a) { return local[a] >= 0; })) {
       continue;
     }
     for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
       const int right = t.rights[i];
-      if (local[right] < 0 ||
-          std::binary_search(left.begin(), left.end(), right)) {
-        continue;
-      }
-      const int missed = misses(left);
-      if (missed >= 0) return found(left, right, missed);
+      if (local[right] < 0 || std::binary_search(first, last, right)) continue;
+      inside.emplace_back(d, right);
       break;
+    }
+  }
+  for (std::size_t from = 0; from < inside.size(); from += 64) {
+    const std::size_t count = std::min<std::size_t>(64, inside.size() - from);
+    clear();
+    for (std::size_t k = 0; k < count; ++k) {
+      const int d = inside[from + k].first;
+      for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+        c.words[local[t.lefts[i]]] |= std::uint64_t{1} << k;
+      }
+    }
+    closeAll(c);
+    for (std::size_t k = 0; k < count; ++k) {
+      for (int a = 0; a < n; ++a) {
+        if (c.words[a] >> k & 1u) continue;
+        const int d = inside[from + k].first;
+        return found(std::vector<int>(t.lefts.begin() + t.leftBegin[d],
+                                      t.lefts.begin() + t.leftBegin[d + 1]),
+                     inside[from + k].second, relation[a]);
+      }
     }
   }
   if (static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2 >
       kCoverBudget) {
     return form;
   }
-  bool anyPair = false;
+  std::vector<std::pair<int, int>> pairs;
   for (int i = 0; i < n; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      std::vector<int> rest;
-      for (int k = 0; k < n; ++k) {
-        if (k != i && k != j) rest.push_back(relation[k]);
-      }
-      computeClosure(s.table, s.scratch, rest, &relation);
-      const bool hasI = reached(s.scratch, relation[i]);
-      const bool hasJ = reached(s.scratch, relation[j]);
+    for (int j = i + 1; j < n; ++j) pairs.emplace_back(i, j);
+  }
+  bool anyPair = false;
+  for (std::size_t from = 0; from < pairs.size(); from += 64) {
+    const std::size_t count = std::min<std::size_t>(64, pairs.size() - from);
+    clear();
+    for (int a = 0; a < n; ++a) c.words[a] = upTo(static_cast<int>(count));
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::uint64_t bit = std::uint64_t{1} << k;
+      c.words[pairs[from + k].first] &= ~bit;
+      c.words[pairs[from + k].second] &= ~bit;
+    }
+    closeAll(c);
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto [i, j] = pairs[from + k];
+      const bool hasI = c.words[i] >> k & 1u;
+      const bool hasJ = c.words[j] >> k & 1u;
       if (hasI != hasJ) {
+        std::vector<int> rest;
+        for (int a = 0; a < n; ++a) {
+          if (a != i && a != j) rest.push_back(relation[a]);
+        }
         return hasI ? found(rest, relation[i], relation[j])
                     : found(rest, relation[j], relation[i]);
       }
@@ -977,7 +773,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
 NumberedForm formOf(SourceTables& s, const std::vector<int>& relation) {
   std::vector<Fd> cover;
   const int n = static_cast<int>(relation.size());
-  if (!project(s, relation, cover)) {
+  if (!project(s.projector, relation, kCoverBudget, cover)) {
     if (n > kExactNames) return undecided(s, relation);
     cover = projectBySubsets(s, relation);
   }
@@ -992,25 +788,7 @@ void visitNormalForms(const Source& source,
   SourceTables s;
   s.names = source.index.names.size();
   s.table = minimalCover(source.dependencies, s.names);
-  s.localOf.assign(s.names, -1);
-  s.makerBegin.assign(s.names + 1, 0);
-  for (int a : s.table.rights) ++s.makerBegin[a + 1];
-  for (std::size_t a = 0; a < s.names; ++a) {
-    s.makerBegin[a + 1] += s.makerBegin[a];
-  }
-  s.makers.resize(s.table.rights.size());
-  std::vector<int> next(s.makerBegin.begin(), s.makerBegin.end() - 1);
-  const int count = static_cast<int>(s.table.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    for (int i = s.table.rightBegin[d]; i < s.table.rightBegin[d + 1]; ++i) {
-      s.makers[next[s.table.rights[i]]++] = d;
-    }
-  }
-  s.taken.assign(static_cast<std::size_t>(count), 0);
-  s.rank = ranksOf(s.table, s.names);
-  s.seen.assign(s.names, 0);
-  s.counted.assign(static_cast<std::size_t>(count), 0);
-  s.missing.assign(static_cast<std::size_t>(count), 0);
+  s.projector = projectorOf(s.table, s.names);
   std::vector<int> relation;
   const std::vector<int>& begin = source.componentBegin;
   for (std::size_t c = 0; c + 1 < begin.size(); ++c) {

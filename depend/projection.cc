@@ -1,0 +1,481 @@
+#include "depend/projection.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+namespace fdkeeper {
+
+namespace {
+
+// The dependencies while names are eliminated: each with one name on the
+// right, indexed by the names they make and use. One implied by another
+// with the same right side and a left side within its own is never added,
+// and one added drops those it implies so, checked against the latest
+// kPruned alive makers of its right side to bound the cost.
+constexpr std::size_t kPruned = 256;
+
+// Empties the pool for a relation of m names, keeping what it allocated:
+// page-10000's 41 relations each fill about 20,000 dependencies.
+void reset(EliminationPool& pool, int m) {
+  pool.lefts.clear();
+  pool.leftBegin.assign(1, 0);
+  pool.right.clear();
+  pool.signature.clear();
+  pool.alive.clear();
+  const std::size_t names = static_cast<std::size_t>(m);
+  for (auto* lists : {&pool.makersOf, &pool.usersOf}) {
+    if (lists->size() < names) lists->resize(names);
+    for (std::size_t a = 0; a < names; ++a) (*lists)[a].clear();
+  }
+  if (pool.signaturesOf.size() < names) pool.signaturesOf.resize(names);
+  for (std::size_t a = 0; a < names; ++a) pool.signaturesOf[a].clear();
+  pool.stale.assign(names, 0);
+  pool.made.assign(names, 0);
+  pool.used.assign(names, 0);
+  pool.count = 0;
+}
+
+// Returns the ranks of Projector::rank for the table over names names.
+// O(names + size of the table) time and memory.
+std::vector<int> ranksOf(const DependencyTable& t, std::size_t names) {
+  const std::size_t nodes = names + t.leftBegin.size() - 1;
+  const auto first = [&](std::size_t v) {
+    return v < names ? t.userBegin[v] : t.rightBegin[v - names];
+  };
+  const auto last = [&](std::size_t v) {
+    return v < names ? t.userBegin[v + 1] : t.rightBegin[v - names + 1];
+  };
+  const auto target = [&](std::size_t v, int i) {
+    return v < names ? names + static_cast<std::size_t>(t.users[i])
+                     : static_cast<std::size_t>(t.rights[i]);
+  };
+  std::vector<int> order(nodes, -1), low(nodes), rank(nodes, -1);
+  std::vector<char> onStack(nodes, 0);
+  std::vector<std::size_t> stack, path;
+  std::vector<int> edge;
+  int counter = 0, ranks = 0;
+  const auto open = [&](std::size_t v) {
+    order[v] = low[v] = counter++;
+    stack.push_back(v);
+    onStack[v] = 1;
+    path.push_back(v);
+    edge.push_back(first(v));
+  };
+  for (std::size_t root = 0; root < nodes; ++root) {
+    if (order[root] >= 0) continue;
+    open(root);
+    while (!path.empty()) {
+      const std::size_t v = path.back();
+      if (edge.back() < last(v)) {
+        const std::size_t w = target(v, edge.back()++);
+        if (order[w] < 0) {
+          open(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      edge.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      std::size_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        rank[w] = ranks;
+      } while (w != v);
+      ++ranks;
+    }
+  }
+  rank.resize(names);
+  return rank;
+}
+
+// Computes into s.seen and s.missing the closure of the relation, but for
+// the names of a rank below the least of the relation's, which reach none
+// of its names: what it holds of the names that reach the relation is the
+// whole closure's, since deriving such a name takes only dependencies
+// whose right sides reach it too. Pays on ladder-5000 and fan-2000, where
+// the closure of a component climbs the whole ladder or walks the whole
+// chain, away from the component.
+void closeTowards(Projector& s, const std::vector<int>& relation) {
+  const DependencyTable& t = *s.table;
+  if (++s.epoch == 0) {
+    std::fill(s.seen.begin(), s.seen.end(), 0u);
+    std::fill(s.counted.begin(), s.counted.end(), 0u);
+    s.epoch = 1;
+  }
+  int least = std::numeric_limits<int>::max();  // none for no name
+  for (int a : relation) least = std::min(least, s.rank[a]);
+  // Held apart from s, whose arrays could otherwise be its epoch for all the
+  // compiler knows (ladder-5000 walks the whole ladder from each component).
+  const unsigned epoch = s.epoch;
+  unsigned* const seen = s.seen.data();
+  unsigned* const counted = s.counted.data();
+  int* const missing = s.missing.data();
+  const int* const rank = s.rank.data();
+  std::vector<int> queue;
+  const auto reach = [&](int a) {
+    if (seen[a] == epoch || rank[a] < least) return;
+    seen[a] = epoch;
+    queue.push_back(a);
+  };
+  const auto apply = [&](int d) {
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      reach(t.rights[i]);
+    }
+  };
+  for (int a : relation) reach(a);
+  for (int d : t.unconditional) apply(d);
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const int a = queue[next];
+    for (int i = t.userBegin[a]; i < t.userBegin[a + 1]; ++i) {
+      const int d = t.users[i];
+      if (counted[d] != epoch) {
+        counted[d] = epoch;
+        missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
+      }
+      if (--missing[d] == 0) apply(d);
+    }
+  }
+}
+
+inline std::uint64_t signatureBit(int a) {
+  return std::uint64_t{1} << (a & 63);
+}
+
+void kill(EliminationPool& pool, int id) {
+  pool.alive[id] = 0;
+  --pool.count;
+  --pool.made[pool.right[id]];
+  for (std::size_t i = pool.leftBegin[id]; i < pool.leftBegin[id + 1]; ++i) {
+    --pool.used[pool.lefts[i]];
+  }
+}
+
+// Drops the dead from the makers of name a from position from on.
+void sweep(EliminationPool& pool, int a, std::size_t from) {
+  std::vector<int>& makers = pool.makersOf[a];
+  std::vector<std::uint64_t>& signatures = pool.signaturesOf[a];
+  std::size_t to = from;
+  for (std::size_t i = from; i < makers.size(); ++i) {
+    if (!pool.alive[makers[i]]) continue;
+    makers[to] = makers[i];
+    signatures[to] = signatures[i];
+    ++to;
+  }
+  makers.resize(to);
+  signatures.resize(to);
+}
+
+// The dependencies offered for one user of an eliminated name, one per
+// maker: all have the user's right side and hold the rest of its left side,
+// so a maker of that right side already there when they start meets one of
+// them only if its signature holds the rest's, or if what it has beyond the
+// rest is within the makers' signatures, and in no more bits than the
+// widest of them. near lists the positions of those among the latest
+// kPruned, newest first; add scans only them and the batch's own, while
+// nothing is dropped. Pays on page-10000, whose eliminations offer 1M
+// dependencies in batches of about 14, 80% of the latest makers ruled out
+// at once per batch.
+struct Batch {
+  bool valid = false;
+  std::size_t oldEnd = 0;  // the right side's makers when the batch began
+  std::vector<std::size_t> near;
+};
+
+// Starts the batch of the user whose right side is right and whose left
+// side without the eliminated name has the signature rest, for makers whose
+// signatures join in any and hold at most widest bits each.
+void startBatch(EliminationPool& pool, Batch& batch, int right,
+                std::uint64_t rest, std::uint64_t any, int widest) {
+  if (pool.stale[right]) {
+    sweep(pool, right, 0);
+    pool.stale[right] = 0;
+  }
+  const std::vector<std::uint64_t>& signatures = pool.signaturesOf[right];
+  batch.valid = true;
+  batch.oldEnd = signatures.size();
+  batch.near.clear();
+  const std::size_t begin = batch.oldEnd > kPruned ? batch.oldEnd - kPruned : 0;
+  for (std::size_t i = batch.oldEnd; i > begin; --i) {
+    const std::uint64_t bits = signatures[i - 1];
+    const std::uint64_t beyond = bits & ~rest;
+    if ((rest & ~bits) == 0 ||
+        ((beyond & ~any) == 0 && __builtin_popcountll(beyond) <= widest)) {
+      batch.near.push_back(i - 1);
+    }
+  }
+}
+
+// Adds left -> right, whose signature is given, unless a maker of right
+// among the latest kPruned has its left side within left; drops those of
+// them whose left side holds left. With a valid batch, scans only the
+// makers that it leaves.
+void add(EliminationPool& pool, const int* left, const int* leftEnd, int right,
+         std::uint64_t signature, Batch* batch) {
+  if (pool.stale[right]) {
+    sweep(pool, right, 0);
+    pool.stale[right] = 0;
+  }
+  const int* const makers = pool.makersOf[right].data();
+  const std::uint64_t* const signatures = pool.signaturesOf[right].data();
+  const std::size_t end = pool.makersOf[right].size();
+  const std::size_t begin = end > kPruned ? end - kPruned : 0;
+  const std::size_t length = static_cast<std::size_t>(leftEnd - left);
+  bool killed = false;
+  // Returns true when the maker at position i refuses left.
+  const auto meets = [&](std::size_t i) {
+    const std::uint64_t bits = signatures[i];
+    const std::uint64_t both = bits | signature;
+    if (both != signature && both != bits) return false;
+    const int id = makers[i];
+    const auto first =
+        pool.lefts.begin() + static_cast<std::ptrdiff_t>(pool.leftBegin[id]);
+    const auto last = pool.lefts.begin() +
+                      static_cast<std::ptrdiff_t>(pool.leftBegin[id + 1]);
+    const std::size_t size = pool.leftBegin[id + 1] - pool.leftBegin[id];
+    if (both == signature && size <= length &&
+        std::includes(left, leftEnd, first, last)) {
+      return true;
+    }
+    if (both == bits && length <= size &&
+        std::includes(first, last, left, leftEnd)) {
+      kill(pool, id);
+      killed = true;
+    }
+    return false;
+  };
+  bool refused = false;
+  if (batch != nullptr && batch->valid) {
+    const std::size_t own = std::max(batch->oldEnd, begin);
+    for (std::size_t i = end; !refused && i > own; --i) refused = meets(i - 1);
+    for (std::size_t i : batch->near) {
+      if (refused || i < begin) break;
+      refused = meets(i);
+    }
+    if (killed) batch->valid = false;
+  } else {
+    for (std::size_t i = end; !refused && i > begin; --i) {
+      refused = meets(i - 1);
+    }
+  }
+  if (killed) sweep(pool, right, begin);
+  if (refused) return;
+  const int id = static_cast<int>(pool.right.size());
+  pool.makersOf[right].push_back(id);
+  pool.signaturesOf[right].push_back(signature);
+  ++pool.made[right];
+  for (const int* a = left; a != leftEnd; ++a) {
+    pool.usersOf[*a].push_back(id);
+    ++pool.used[*a];
+  }
+  pool.lefts.insert(pool.lefts.end(), left, leftEnd);
+  pool.leftBegin.push_back(pool.lefts.size());
+  pool.right.push_back(right);
+  pool.signature.push_back(signature);
+  pool.alive.push_back(1);
+  ++pool.count;
+}
+
+// Returns the alive dependencies among ids and marks them dead.
+std::vector<int> take(EliminationPool& pool, const std::vector<int>& ids) {
+  std::vector<int> taken;
+  for (int id : ids) {
+    if (!pool.alive[id]) continue;
+    kill(pool, id);
+    pool.stale[pool.right[id]] = 1;
+    taken.push_back(id);
+  }
+  return taken;
+}
+
+}  // namespace
+
+Projector projectorOf(const DependencyTable& cover, std::size_t names) {
+  Projector s;
+  s.table = &cover;
+  s.localOf.assign(names, -1);
+  s.makerBegin.assign(names + 1, 0);
+  for (int a : cover.rights) ++s.makerBegin[a + 1];
+  for (std::size_t a = 0; a < names; ++a) {
+    s.makerBegin[a + 1] += s.makerBegin[a];
+  }
+  s.makers.resize(cover.rights.size());
+  std::vector<int> next(s.makerBegin.begin(), s.makerBegin.end() - 1);
+  const int count = static_cast<int>(cover.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    for (int i = cover.rightBegin[d]; i < cover.rightBegin[d + 1]; ++i) {
+      s.makers[next[cover.rights[i]]++] = d;
+    }
+  }
+  s.taken.assign(static_cast<std::size_t>(count), 0);
+  s.rank = ranksOf(cover, names);
+  s.seen.assign(names, 0);
+  s.counted.assign(static_cast<std::size_t>(count), 0);
+  s.missing.assign(static_cast<std::size_t>(count), 0);
+  return s;
+}
+
+// Only the dependencies whose left side lies within the closure of the
+// relation can apply to a part of it, and of those only the ones that make
+// a name of the relation, or a name on the left side of one kept, and so on
+// back (each of memo-65536's 21,845 small components keeps 1 of the cover's
+// 43,679). Eliminating a name c outside the relation then replaces the
+// dependencies that mention it by each X -> A where P -> c and Q -> A were
+// there with c in Q and X the names of P and Q but c (Gottlob's
+// resolution): what follows among the other names stays the same. Names go
+// in order of fewest such pairs at the time.
+// The bound: taking the dependencies that can help is a closure and a walk
+// back over the cover, O(||F||), and writing them in the relation's numbers
+// and sorting them O(||F|| * (m + log ||F||)). Each of at most m steps offers
+// at most 4 * budget dependencies (checked before it starts), each a union
+// of O(m) checked against at most 256 makers in O(m) each; a step's sweeps
+// and batches touch each kept dependency a bounded number of times, and at
+// most 20 * budget are ever kept (16 * budget before the last step), each
+// of at most m names.
+bool project(Projector& projector, const std::vector<int>& relation,
+             std::size_t budget, std::vector<Fd>& cover) {
+  Projector& s = projector;
+  closeTowards(s, relation);
+  const DependencyTable& t = *s.table;
+  const auto applies = [&](int d) {
+    return t.leftBegin[d] == t.leftBegin[d + 1] ||
+           (s.counted[d] == s.epoch && s.missing[d] == 0);
+  };
+  if (++s.stamp == 0) {
+    std::fill(s.taken.begin(), s.taken.end(), 0u);
+    s.stamp = 1;
+  }
+  const int n = static_cast<int>(relation.size());
+  std::vector<int> named = relation;  // the names given a number
+  for (int i = 0; i < n; ++i) s.localOf[relation[i]] = i;
+  std::vector<int> deps;
+  for (std::size_t next = 0; next < named.size(); ++next) {
+    const int a = named[next];
+    for (int i = s.makerBegin[a]; i < s.makerBegin[a + 1]; ++i) {
+      const int d = s.makers[i];
+      if (s.taken[d] == s.stamp || !applies(d)) continue;
+      s.taken[d] = s.stamp;
+      deps.push_back(d);
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+        const int b = t.lefts[j];
+        if (s.localOf[b] < 0) {
+          s.localOf[b] = static_cast<int>(named.size());
+          named.push_back(b);
+        }
+      }
+    }
+  }
+  const int m = static_cast<int>(named.size());
+  std::vector<Fd>& fds = s.offered;
+  fds.clear();
+  s.offeredNames = m;
+  for (int d : deps) {
+    Fd fd;
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      fd.left.push_back(s.localOf[t.lefts[i]]);
+    }
+    std::sort(fd.left.begin(), fd.left.end());
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      fd.right = s.localOf[t.rights[i]];
+      if (fd.right >= 0 &&
+          !std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
+        fds.push_back(fd);
+      }
+    }
+  }
+  for (int a : named) s.localOf[a] = -1;
+  std::sort(fds.begin(), fds.end());
+
+  EliminationPool& pool = s.pool;
+  reset(pool, m);
+  for (const Fd& fd : fds) {
+    std::uint64_t signature = 0;
+    for (int a : fd.left) signature |= signatureBit(a);
+    add(pool, fd.left.data(), fd.left.data() + fd.left.size(), fd.right,
+        signature, nullptr);
+  }
+  std::vector<int> outside;
+  for (int c = n; c < m; ++c) outside.push_back(c);
+  while (!outside.empty()) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < outside.size(); ++i) {
+      const int a = outside[i];
+      const int b = outside[best];
+      if (pool.made[a] * pool.used[a] < pool.made[b] * pool.used[b]) best = i;
+    }
+    const int c = outside[best];
+    outside[best] = outside.back();
+    outside.pop_back();
+    const std::vector<int> makers = take(pool, pool.makersOf[c]);
+    const std::vector<int> users = take(pool, pool.usersOf[c]);
+    if (pool.count + makers.size() * users.size() > 4 * budget ||
+        pool.right.size() > 16 * budget) {
+      return false;
+    }
+    std::uint64_t any = 0;
+    int widest = 0;
+    for (int p : makers) {
+      any |= pool.signature[p];
+      widest = std::max(widest, __builtin_popcountll(pool.signature[p]));
+    }
+    std::vector<int> rest, left;
+    Batch batch;
+    for (int u : users) {
+      rest.clear();
+      std::uint64_t restSignature = 0;
+      for (std::size_t i = pool.leftBegin[u]; i < pool.leftBegin[u + 1]; ++i) {
+        const int a = pool.lefts[i];
+        if (a == c) continue;
+        rest.push_back(a);
+        restSignature |= signatureBit(a);
+      }
+      const int right = pool.right[u];
+      batch.valid = false;
+      // A batch pays where the right side has many makers to rule out
+      // (page-10000); wide-2000's short lists would only pay for the start.
+      if (makers.size() > 1 && pool.makersOf[right].size() >= 64) {
+        startBatch(pool, batch, right, restSignature, any, widest);
+      }
+      for (int p : makers) {
+        const int* first = pool.lefts.data() + pool.leftBegin[p];
+        const int* last = pool.lefts.data() + pool.leftBegin[p + 1];
+        // No left side in the pool holds its own right side, so the union
+        // does exactly when p's does (wide-2000 offers 1M unions).
+        // The signature rules most makers out without the search.
+        if ((pool.signature[p] & signatureBit(right)) != 0 &&
+            std::binary_search(first, last, right)) {
+          continue;
+        }
+        // left only grows, so that no union pays for clearing it.
+        const std::size_t most =
+            rest.size() + static_cast<std::size_t>(last - first);
+        if (left.size() < most) left.resize(most);
+        const auto end =
+            std::set_union(rest.begin(), rest.end(), first, last, left.data());
+        add(pool, left.data(), end, right, restSignature | pool.signature[p],
+            &batch);
+      }
+    }
+    if (pool.count > budget) return false;
+  }
+  for (std::size_t id = 0; id < pool.right.size(); ++id) {
+    if (!pool.alive[id]) continue;
+    Fd fd;
+    fd.left.assign(
+        pool.lefts.begin() + static_cast<std::ptrdiff_t>(pool.leftBegin[id]),
+        pool.lefts.begin() +
+            static_cast<std::ptrdiff_t>(pool.leftBegin[id + 1]));
+    fd.right = pool.right[id];
+    cover.push_back(std::move(fd));
+  }
+  return true;
+}
+
+}  // namespace fdkeeper

@@ -1,0 +1,142 @@
+#include "depend/projection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "depend/cover.h"
+#include "depend/dependency_table.h"
+#include "tests/support/draw.h"
+
+namespace fdkeeper {
+namespace {
+
+using testing_support::Draw;
+
+constexpr int kNames = 9;
+
+// A dependency over at most kNames names, each side a bit per name.
+struct Rule {
+  std::uint32_t left, right;
+};
+
+// The closure of start by rules, as bits.
+std::uint32_t closureOf(const std::vector<Rule>& rules, std::uint32_t start) {
+  std::uint32_t reached = start;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Rule& rule : rules) {
+      if ((rule.left & ~reached) == 0 && (rule.right & ~reached) != 0) {
+        reached |= rule.right;
+        grew = true;
+      }
+    }
+  }
+  return reached;
+}
+
+std::vector<int> membersOf(std::uint32_t bits) {
+  std::vector<int> members;
+  for (int a = 0; a < kNames; ++a) {
+    if (bits >> a & 1u) members.push_back(a);
+  }
+  return members;
+}
+
+DependencyTable tableOf(std::vector<Rule> rules) {
+  // Set order: by left side, then right side, each as its ascending names.
+  std::sort(rules.begin(), rules.end(), [](const Rule& a, const Rule& b) {
+    return std::make_pair(membersOf(a.left), membersOf(a.right)) <
+           std::make_pair(membersOf(b.left), membersOf(b.right));
+  });
+  DependencyTable t;
+  for (const Rule& rule : rules) {
+    t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+    t.rightBegin.push_back(static_cast<int>(t.rights.size()));
+    for (int a : membersOf(rule.left)) t.lefts.push_back(a);
+    for (int a : membersOf(rule.right)) t.rights.push_back(a);
+  }
+  t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+  t.rightBegin.push_back(static_cast<int>(t.rights.size()));
+  indexUsers(t, kNames);
+  return t;
+}
+
+// The rules of fds, in the numbers of the relation and above it of names
+// outside it, in the source's numbers, each outside name on a bit of its own
+// above kNames.
+std::vector<Rule> rulesOf(const std::vector<Fd>& fds,
+                          const std::vector<int>& relation) {
+  const int n = static_cast<int>(relation.size());
+  const auto bit = [&](int a) {
+    return 1u << (a < n ? relation[a] : kNames + a);
+  };
+  std::vector<Rule> rules;
+  for (const Fd& fd : fds) {
+    Rule rule{0, 0};
+    for (int a : fd.left) rule.left |= bit(a);
+    rule.right = bit(fd.right);
+    rules.push_back(rule);
+  }
+  return rules;
+}
+
+// What project answers, and what it starts from, hold of every part of the
+// relation exactly what the source's dependencies do; the budget cuts off
+// a projection that needs more dependencies than it allows.
+TEST(Projection, RandomSourcesKeepEveryClosureOfTheRelation) {
+  Draw draw{std::mt19937(7)};
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Rule> rules;
+    const int count = 1 + draw.below(12);
+    for (int i = 0; i < count; ++i) {
+      Rule rule{0, 0};
+      for (int a = 0; a < kNames; ++a) {
+        if (draw.chance(20)) rule.left |= 1u << a;
+        if (draw.chance(12)) rule.right |= 1u << a;
+      }
+      if (rule.right != 0) rules.push_back(rule);
+    }
+    if (rules.empty()) continue;
+    const DependencyTable cover = minimalCover(tableOf(rules), kNames);
+    Projector projector = projectorOf(cover, kNames);
+    for (int pick = 0; pick < 4; ++pick) {
+      std::uint32_t inside = 0;
+      for (int a = 0; a < kNames; ++a) {
+        if (draw.chance(50)) inside |= 1u << a;
+      }
+      const std::vector<int> relation = membersOf(inside);
+      std::vector<Fd> projected;
+      ASSERT_TRUE(project(projector, relation, 16384, projected));
+      const std::vector<Rule> kept = rulesOf(projected, relation);
+      const std::vector<Rule> offered = rulesOf(projector.offered, relation);
+      for (std::uint32_t part = 0; part < (1u << kNames); ++part) {
+        if ((part & ~inside) != 0) continue;
+        const std::uint32_t expected = closureOf(rules, part) & inside;
+        EXPECT_EQ(closureOf(kept, part), expected)
+            << "round " << round << ", part " << part;
+        EXPECT_EQ(closureOf(offered, part) & inside, expected)
+            << "round " << round << ", part " << part;
+      }
+    }
+  }
+}
+
+TEST(Projection, PastTheBudgetAnswersFalse) {
+  // A -> X, X -> B, X -> C onto {A, B, C}: A -> B and A -> C, two.
+  const std::vector<Rule> rules = {
+      {1u << 0, 1u << 3}, {1u << 3, 1u << 1}, {1u << 3, 1u << 2}};
+  const DependencyTable cover = minimalCover(tableOf(rules), kNames);
+  Projector projector = projectorOf(cover, kNames);
+  std::vector<Fd> projected;
+  EXPECT_FALSE(project(projector, {0, 1, 2}, 1, projected));
+  projected.clear();
+  ASSERT_TRUE(project(projector, {0, 1, 2}, 2, projected));
+  EXPECT_EQ(projected.size(), 2u);
+}
+
+}  // namespace
+}  // namespace fdkeeper
