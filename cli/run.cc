@@ -62,7 +62,7 @@ int report(const char* source, const char* destination,
     std::fclose(output);
     return say(out, kCantOpenInput + std::string(source), kExitFileError);
   }
-  writeVerdict(output, sections.source);
+  sections.preserved = writeVerdict(output, sections.source);
   const bool written = !std::ferror(output);
   if (std::fclose(output) != 0 || !written) {
     return say(out, kCantWriteOutput + std::string(destination),

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "cli/line_reader.h"
@@ -62,6 +63,10 @@ struct Reading {
 struct Sections {
   Source source;
   Reading reading;
+  // The verdict, once the run has written it: a block that needs it takes
+  // it from here instead of deciding again (--repair on page-10000: 7.5% of
+  // the run). Unset, a block decides for itself.
+  std::optional<bool> preserved;
 };
 
 // Reads from the first line of the input: the decomposition section up to its

@@ -4,9 +4,11 @@
 
 namespace fdkeeper {
 
-void writeVerdict(std::FILE* report, const Source& source) {
-  std::fputs(preserve(source) ? kPreserving : kNotPreserving, report);
+bool writeVerdict(std::FILE* report, const Source& source) {
+  const bool preserved = preserve(source);
+  std::fputs(preserved ? kPreserving : kNotPreserving, report);
   std::fputc('\n', report);
+  return preserved;
 }
 
 }  // namespace fdkeeper

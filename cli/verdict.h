@@ -14,6 +14,7 @@ inline constexpr char kNotPreserving[] = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 
 // Decides whether the decomposition preserves the dependencies and writes the
 // matching verdict line to report; the first lost dependency settles it.
-void writeVerdict(std::FILE* report, const Source& source);
+// Returns the verdict.
+bool writeVerdict(std::FILE* report, const Source& source);
 
 }  // namespace fdkeeper

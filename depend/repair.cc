@@ -374,8 +374,11 @@ bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
 }  // namespace
 
 std::vector<std::vector<int>> repair(const Source& source) {
+  return repair(source, preserve(source));
+}
+
+std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   const std::size_t attributes = source.index.names.size();
-  const bool preserved = preserve(source);
   if (preserved) {
     Reach reach = makeReach(source);
     const DependencyTable& t = source.dependencies;

@@ -18,8 +18,8 @@ namespace {
 std::string explain(const Decomposition& decomposition,
                     const DependencySet& dependencies) {
   std::ostringstream out;
-  writeExplainBlock(out,
-                    Sections{numberSource(decomposition, dependencies), {}});
+  writeExplainBlock(
+      out, Sections{numberSource(decomposition, dependencies), {}, {}});
   return out.str();
 }
 
