@@ -80,6 +80,18 @@ int wholeSingle(const SingleReaches& singles, const DependencyTable& t, int d) {
   return -1;
 }
 
+// Returns true when at most one name of d's left side lies in a component.
+// The others never join a component's part of any reach, so the reach of
+// the left side is then the union of the single reaches of its names.
+bool apartButOne(const Reach& reach, const DependencyTable& t, int d) {
+  int held = 0;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1] && held < 2; ++i) {
+    const auto [first, last] = holdersOf(reach, t.lefts[i]);
+    held += first != last ? 1 : 0;
+  }
+  return held < 2;
+}
+
 // Walks the dependencies of source in set order; stop(d, known) is called for
 // each lost one and ends the walk when it returns true; known is its final
 // reach when the walk found it without the engine, else null and the engine
@@ -112,10 +124,18 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
     const int whole = useSingles && t.leftBegin[d] < t.leftBegin[d + 1]
                           ? wholeSingle(singles, t, d)
                           : -1;
-    if (whole >= 0) {
+    // So does a left side with at most one name in a component, whose reach
+    // is the union just made, and its loss (page-10000 with --explain: 252
+    // of the 465 losses left to reaches, each grown to its end before).
+    const bool apart = useSingles && whole < 0 &&
+                       t.leftBegin[d] < t.leftBegin[d + 1] &&
+                       apartButOne(reach, t, d);
+    if (whole >= 0 || apart) {
       known.clear();
       const std::uint64_t* bits =
-          singles.bits.data() + static_cast<std::size_t>(whole) * singles.words;
+          whole >= 0 ? singles.bits.data() +
+                           static_cast<std::size_t>(whole) * singles.words
+                     : singles.from.data();
       for (std::size_t b = 0; b < names; ++b) {
         if (bits[b / 64] >> (b % 64) & 1) known.push_back(static_cast<int>(b));
       }
