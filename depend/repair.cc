@@ -542,6 +542,16 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       }
       for (std::size_t i = 0; goes && i < homeless.size(); ++i) {
         goes = keeps(homeless[i]);
+        // A group that keeps one component tends to keep the next ones
+        // too: it goes first from now on, so that a kept component costs
+        // one reach instead of one for each group before it (--repair on
+        // dense-5000, whose two-name components fail at the same few of
+        // about 200 groups: 8.2e8 instructions, 1.1e9 without).
+        if (!goes) {
+          std::rotate(homeless.begin(),
+                      homeless.begin() + static_cast<std::ptrdiff_t>(i),
+                      homeless.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        }
       }
     }
     if (goes) {
