@@ -126,7 +126,8 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
                           : -1;
     // So does a left side with at most one name in a component, whose reach
     // is the union just made, and its loss (page-10000 with --explain: 252
-    // of the 465 losses left to reaches, each grown to its end before).
+    // of the 465 losses left to reaches; 3.88e8 instructions, 3.91e8 with a
+    // reach grown to its end for each).
     const bool apart = useSingles && whole < 0 &&
                        t.leftBegin[d] < t.leftBegin[d + 1] &&
                        apartButOne(reach, t, d);
@@ -157,6 +158,20 @@ void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
   if (source.dependencies.leftBegin.size() < 2) return;
   Reach reach = makeReach(source);
   walk(source, budget, !firstOnly, reach,
+       [&](int d, const std::vector<int>* known) {
+         if (known != nullptr) {
+           lost(d, *known);
+         } else {
+           lost(d, currentReach(reach));
+         }
+         return firstOnly;
+       });
+}
+
+void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
+                 const LossVisitor& lost) {
+  if (source.dependencies.leftBegin.size() < 2) return;
+  walk(source, kSizedBudget, !firstOnly, reach,
        [&](int d, const std::vector<int>* known) {
          if (known != nullptr) {
            lost(d, *known);
@@ -202,6 +217,11 @@ bool preserve(const Decomposition& decomposition,
 bool preserve(const Source& source) {
   if (source.dependencies.leftBegin.size() < 2) return true;
   Reach reach = makeReach(source);
+  return preserve(source, reach);
+}
+
+bool preserve(const Source& source, Reach& reach) {
+  if (source.dependencies.leftBegin.size() < 2) return true;
   return walk(source, kSizedBudget, false, reach,
               [](int, const std::vector<int>*) { return true; });
 }
