@@ -137,8 +137,12 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
           whole >= 0 ? singles.bits.data() +
                            static_cast<std::size_t>(whole) * singles.words
                      : singles.from.data();
-      for (std::size_t b = 0; b < names; ++b) {
-        if (bits[b / 64] >> (b % 64) & 1) known.push_back(static_cast<int>(b));
+      // Word by word: most names lie outside a short reach (dense-5000 with
+      // --explain, whose 5,000 losses each reach a few of 1,000 names).
+      for (std::size_t w = 0; w < singles.words; ++w) {
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+          known.push_back(static_cast<int>(w * 64) + __builtin_ctzll(word));
+        }
       }
       none = false;
       if (stop(d, &known)) break;
