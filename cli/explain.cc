@@ -58,7 +58,7 @@ void writeExplainBlock(std::ostream& out, const Sections& sections) {
       lines.text(" preserved\n");
     }
   };
-  forEachLoss(source, false, [&](int d, const std::vector<int>& reach) {
+  const auto visit = [&](int d, const std::vector<int>& reach) {
     preservedUpTo(d);
     const int* right = t.rights.data();
     missing.clear();
@@ -73,7 +73,12 @@ void writeExplainBlock(std::ostream& out, const Sections& sections) {
     lines.text("\n");
     ++lost;
     ++next;
-  });
+  };
+  if (sections.verdictEngine) {
+    forEachLoss(source, *sections.verdictEngine, false, visit);
+  } else {
+    forEachLoss(source, false, visit);
+  }
   preservedUpTo(count);
   lines.text((std::to_string(count) +
               (count == 1 ? " dependency, " : " dependencies, ") +

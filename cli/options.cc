@@ -16,7 +16,7 @@ const std::vector<Option>& options() {
       {"--warnings", "what in the source may be read otherwise than meant",
        writeWarningsBlock, true},
       {"--explain", "every dependency, preserved or lost", writeExplainBlock,
-       false},
+       false, true},
       {"--lossless", "whether the join is lossless, and the chased tableau",
        writeLosslessBlock, false},
       {"--normal-forms",

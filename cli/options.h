@@ -19,6 +19,8 @@ struct Option {
   WriteBlock write;
   // The block needs the lines after the dependency section counted.
   bool countsUnread = false;
+  // The block walks on with the engine of the verdict (Sections).
+  bool takesVerdictEngine = false;
 };
 
 // Returns every option, in the order in which their blocks are printed.

@@ -34,7 +34,8 @@ void writeRepairBlock(std::ostream& out, const Decomposition& decomposition,
 
 void writeRepairBlock(std::ostream& out, const Sections& sections) {
   const Source& source = sections.source;
-  const std::vector<std::vector<int>> added = repair(source);
+  const std::vector<std::vector<int>> added =
+      sections.preserved ? repair(source, *sections.preserved) : repair(source);
   for (const std::vector<int>& component : added) {
     out << "add " << namesText(source.index, component) << '\n';
   }

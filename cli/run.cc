@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -62,7 +63,16 @@ int report(const char* source, const char* destination,
     std::fclose(output);
     return say(out, kCantOpenInput + std::string(source), kExitFileError);
   }
-  writeVerdict(output, sections.source);
+  bool keepEngine = false;
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    keepEngine = keepEngine || (chosen[i] && options()[i].takesVerdictEngine);
+  }
+  if (keepEngine && sections.source.dependencies.leftBegin.size() >= 2) {
+    sections.verdictEngine =
+        std::make_shared<Reach>(makeReach(sections.source));
+  }
+  sections.preserved =
+      writeVerdict(output, sections.source, sections.verdictEngine.get());
   const bool written = !std::ferror(output);
   if (std::fclose(output) != 0 || !written) {
     return say(out, kCantWriteOutput + std::string(destination),

@@ -5,9 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "cli/line_reader.h"
+#include "depend/reach.h"
 #include "depend/source.h"
 
 namespace fdkeeper {
@@ -62,6 +65,15 @@ struct Reading {
 struct Sections {
   Source source;
   Reading reading;
+  // The verdict, once the run has written it: a block that needs it takes
+  // it from here instead of deciding again (--repair on page-10000: 5.70e8
+  // instructions, 5.78e8 deciding again). Unset, a block decides for itself.
+  std::optional<bool> preserved{};
+  // The engine that verdict came from, over source, which it reads in place
+  // (so the sections stay where they are while it lives): --explain walks
+  // on with it instead of building its tables again (page-10000 with
+  // --explain: 3.80e8 instructions, 3.88e8 with tables built twice).
+  std::shared_ptr<Reach> verdictEngine{};
 };
 
 // Reads from the first line of the input: the decomposition section up to its

@@ -4,9 +4,12 @@
 
 namespace fdkeeper {
 
-void writeVerdict(std::FILE* report, const Source& source) {
-  std::fputs(preserve(source) ? kPreserving : kNotPreserving, report);
+bool writeVerdict(std::FILE* report, const Source& source, Reach* engine) {
+  const bool preserved =
+      engine != nullptr ? preserve(source, *engine) : preserve(source);
+  std::fputs(preserved ? kPreserving : kNotPreserving, report);
   std::fputc('\n', report);
+  return preserved;
 }
 
 }  // namespace fdkeeper

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "depend/reach.h"
 #include "depend/source.h"
 
 namespace fdkeeper {
@@ -14,6 +15,9 @@ inline constexpr char kNotPreserving[] = "nem f\xFCgg\xF5s\xE9g\xF5rz\xF5";
 
 // Decides whether the decomposition preserves the dependencies and writes the
 // matching verdict line to report; the first lost dependency settles it.
-void writeVerdict(std::FILE* report, const Source& source);
+// Returns the verdict. With engine, decides through it (made over source by
+// makeReach), so that a block can take it up.
+bool writeVerdict(std::FILE* report, const Source& source,
+                  Reach* engine = nullptr);
 
 }  // namespace fdkeeper

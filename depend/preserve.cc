@@ -80,6 +80,18 @@ int wholeSingle(const SingleReaches& singles, const DependencyTable& t, int d) {
   return -1;
 }
 
+// Returns true when at most one name of d's left side lies in a component.
+// The others never join a component's part of any reach, so the reach of
+// the left side is then the union of the single reaches of its names.
+bool apartButOne(const Reach& reach, const DependencyTable& t, int d) {
+  int held = 0;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1] && held < 2; ++i) {
+    const auto [first, last] = holdersOf(reach, t.lefts[i]);
+    held += first != last ? 1 : 0;
+  }
+  return held < 2;
+}
+
 // Walks the dependencies of source in set order; stop(d, known) is called for
 // each lost one and ends the walk when it returns true; known is its final
 // reach when the walk found it without the engine, else null and the engine
@@ -112,12 +124,25 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
     const int whole = useSingles && t.leftBegin[d] < t.leftBegin[d + 1]
                           ? wholeSingle(singles, t, d)
                           : -1;
-    if (whole >= 0) {
+    // So does a left side with at most one name in a component, whose reach
+    // is the union just made, and its loss (page-10000 with --explain: 252
+    // of the 465 losses left to reaches; 3.88e8 instructions, 3.91e8 with a
+    // reach grown to its end for each).
+    const bool apart = useSingles && whole < 0 &&
+                       t.leftBegin[d] < t.leftBegin[d + 1] &&
+                       apartButOne(reach, t, d);
+    if (whole >= 0 || apart) {
       known.clear();
       const std::uint64_t* bits =
-          singles.bits.data() + static_cast<std::size_t>(whole) * singles.words;
-      for (std::size_t b = 0; b < names; ++b) {
-        if (bits[b / 64] >> (b % 64) & 1) known.push_back(static_cast<int>(b));
+          whole >= 0 ? singles.bits.data() +
+                           static_cast<std::size_t>(whole) * singles.words
+                     : singles.from.data();
+      // Word by word: most names lie outside a short reach (dense-5000 with
+      // --explain, whose 5,000 losses each reach a few of 1,000 names).
+      for (std::size_t w = 0; w < singles.words; ++w) {
+        for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) {
+          known.push_back(static_cast<int>(w * 64) + __builtin_ctzll(word));
+        }
       }
       none = false;
       if (stop(d, &known)) break;
@@ -137,6 +162,20 @@ void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
   if (source.dependencies.leftBegin.size() < 2) return;
   Reach reach = makeReach(source);
   walk(source, budget, !firstOnly, reach,
+       [&](int d, const std::vector<int>* known) {
+         if (known != nullptr) {
+           lost(d, *known);
+         } else {
+           lost(d, currentReach(reach));
+         }
+         return firstOnly;
+       });
+}
+
+void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
+                 const LossVisitor& lost) {
+  if (source.dependencies.leftBegin.size() < 2) return;
+  walk(source, kSizedBudget, !firstOnly, reach,
        [&](int d, const std::vector<int>* known) {
          if (known != nullptr) {
            lost(d, *known);
@@ -182,6 +221,11 @@ bool preserve(const Decomposition& decomposition,
 bool preserve(const Source& source) {
   if (source.dependencies.leftBegin.size() < 2) return true;
   Reach reach = makeReach(source);
+  return preserve(source, reach);
+}
+
+bool preserve(const Source& source, Reach& reach) {
+  if (source.dependencies.leftBegin.size() < 2) return true;
   return walk(source, kSizedBudget, false, reach,
               [](int, const std::vector<int>*) { return true; });
 }

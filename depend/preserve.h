@@ -12,6 +12,7 @@
 
 namespace fdkeeper {
 
+struct Reach;
 struct Source;
 
 // A dependency the decomposition does not preserve, with the final reach of
@@ -47,6 +48,12 @@ using LossVisitor = std::function<void(int d, const std::vector<int>& reach)>;
 void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
                  std::size_t budget = kSizedBudget);
 
+// forEachLoss through an engine already made over the source by
+// makeReach(source), whose components are all present, as preserve(source,
+// reach) leaves it: the tables are not built twice. The same bound.
+void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
+                 const LossVisitor& lost);
+
 // Returns true when the decomposition preserves every dependency: each one
 // follows from the dependencies that hold within single components.
 bool preserve(const Decomposition& decomposition,
@@ -54,5 +61,9 @@ bool preserve(const Decomposition& decomposition,
 
 // preserve on the numbered form of a source, as the run reads it.
 bool preserve(const Source& source);
+
+// preserve through an engine made over the source by makeReach(source),
+// which a later forEachLoss may take up.
+bool preserve(const Source& source, Reach& reach);
 
 }  // namespace fdkeeper

@@ -162,6 +162,10 @@ struct ReachEngine {
   // of the dependencies homed[homedBegin[c] .. homedBegin[c + 1]).
   std::vector<char> present;
   std::vector<int> homes, homedBegin, homed;
+  // The components holding every name of dependency d, present or not:
+  // homeOf[homeBegin[d] .. homeBegin[d + 1]), ascending; made by supportOf
+  // when first needed, as the repair alone asks it.
+  std::vector<int> homeBegin, homeOf;
   std::vector<int> presentHolders;  // per attribute
   // The dependencies found preserved since the components present last
   // changed, known until they change again.
@@ -190,6 +194,16 @@ struct ReachEngine {
   // The reach in the order reached; the known dependencies have been applied
   // to reach[0 .. applied) and the components fed with reach[0 .. fed).
   std::vector<int> reach;
+  // Per name of the reach: the component that gave it, when sourceStamp
+  // says so (else it came from the start or a known dependency); and its
+  // position there, set by supportOf.
+  std::vector<int> reachPos, sourceOf;
+  std::vector<unsigned> sourceStamp;  // sourceOf[a] holds when the epoch
+  bool noting = false;                // set by noteSources
+  // The dependencies by right-side name, made on first need by supportOf.
+  std::vector<int> makerBegin, makers;
+  std::vector<unsigned> drawnStamp;  // per component, for supportOf
+  unsigned drawnEpoch = 0;
   std::size_t applied = 0, fed = 0;
   // Only names on some right side join a reach beyond its start: once it
   // holds all rightNames of them, it can grow no more.
@@ -346,6 +360,7 @@ void findHomes(ReachEngine& e) {
     }
     e.homedBegin.push_back(static_cast<int>(e.homed.size()));
   }
+  e.homeBegin.clear();  // the inverse of homed, made when asked
   e.known.assign(count, 0);
   for (std::size_t d = 0; d < count; ++d) settleKnown(e, static_cast<int>(d));
   e.learned.clear();
@@ -408,6 +423,8 @@ void indexComponents(ReachEngine& e) {
   e.partStamp.assign(components, 0);
   e.passedStamp.assign(components, 0);
   e.partCount.assign(components, 0);
+  e.drawnStamp.assign(components, 0);
+  e.drawnEpoch = 0;
   e.passAt.assign(attributes, kPassUnmade);
   e.passData.clear();
   e.live = -1;
@@ -428,6 +445,9 @@ void build(ReachEngine& e) {
     e.unconditionalClosure = e.scratch.reached;
   }
   e.reachStamp.assign(attributes, 0);
+  e.reachPos.assign(attributes, 0);
+  e.sourceOf.assign(attributes, -1);
+  e.sourceStamp.assign(attributes, 0);
   e.rightStamp.assign(attributes, 0);
   e.onRight.assign(attributes, 0);
   for (int a : e.table->rights) e.onRight[a] = 1;
@@ -488,6 +508,18 @@ void addToReach(ReachEngine& e, int a) {
   e.reach.push_back(a);
   if (e.onRight[a]) ++e.reachOnRight;
   if (e.rightStamp[a] == e.epoch) --e.rightMissing;
+}
+
+// Adds attribute a to the reach as given by component c, noted for
+// supportOf; the known dependencies' names go unnoted, which keeps their
+// loop as lean as it was (page-10000 --explain: 2% more instructions with a
+// note there).
+void giveFrom(ReachEngine& e, int a, int c) {
+  if (inReach(e, a)) return;
+  addToReach(e, a);
+  if (!e.noting) return;
+  e.sourceStamp[a] = e.epoch;
+  e.sourceOf[a] = c;
 }
 
 void applyToReach(ReachEngine& e, int d) {
@@ -590,7 +622,7 @@ void passOn(ReachEngine& e, int a) {
     if (!e.present[c] || e.passedStamp[c] != e.epoch || e.partCount[c] != 1) {
       continue;
     }
-    for (int k = 0; k < given[i + 1]; ++k) addToReach(e, given[i + 2 + k]);
+    for (int k = 0; k < given[i + 1]; ++k) giveFrom(e, given[i + 2 + k], c);
   }
 }
 
@@ -641,7 +673,7 @@ void reachInState(ReachEngine& e, int s, int a) {
   const int c = e.states[s].component;
   if (holds(e, c, a)) {
     --e.states[s].membersMissing;
-    addToReach(e, a);
+    giveFrom(e, a, c);
   }
 }
 
@@ -735,7 +767,7 @@ bool recall(ReachEngine& e, int c) {
     return false;
   }
   for (int i = answer.partEnd; i < answer.end; ++i) {
-    addToReach(e, e.answerNames[i]);
+    giveFrom(e, e.answerNames[i], c);
   }
   return true;
 }
@@ -816,13 +848,13 @@ void closeAtOnce(ReachEngine& e, int c) {
        std::all_of(members.begin(), members.end(),
                    [&](int a) { return hasBit(e.lower, a); }))) {
     for (int a : members) {
-      if (hasBit(e.lower, a)) addToReach(e, a);
+      if (hasBit(e.lower, a)) giveFrom(e, a, c);
     }
   } else {
     ++e.closuresRun;
     computeClosure(*e.table, e.scratch, e.part, &members);
     for (int a : members) {
-      if (reached(e.scratch, a)) addToReach(e, a);
+      if (reached(e.scratch, a)) giveFrom(e, a, c);
     }
   }
   remember(e, c, from);
@@ -910,6 +942,7 @@ bool sameLeft(const DependencyTable& t, int d, int f) {
 void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   if (++e.epoch == 0) {
     std::fill(e.reachStamp.begin(), e.reachStamp.end(), 0u);
+    std::fill(e.sourceStamp.begin(), e.sourceStamp.end(), 0u);
     std::fill(e.rightStamp.begin(), e.rightStamp.end(), 0u);
     std::fill(e.waitStamp.begin(), e.waitStamp.end(), 0u);
     std::fill(e.builtStamp.begin(), e.builtStamp.end(), 0u);
@@ -930,7 +963,7 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   for (int a : e.unconditionalClosure) {
     for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
       if (e.present[e.holders[i]]) {
-        addToReach(e, a);
+        giveFrom(e, a, e.holders[i]);
         break;
       }
     }
@@ -1077,6 +1110,92 @@ std::vector<int> currentReach(Reach& reach) {
     e.settled = true;
   }
   return sortedReach(e);
+}
+
+void noteSources(Reach& reach) {
+  ReachEngine& e = engineOf(reach);
+  if (e.noting) return;
+  e.noting = true;
+  e.live = -1;  // a reach begun before has no notes
+}
+
+bool supportOf(Reach& reach, int d, std::vector<int>& components) {
+  ReachEngine& e = engineOf(reach);
+  const DependencyTable& t = *e.table;
+  components.clear();
+  if (!e.noting) return false;
+  // The reach must be the one of d's left side.
+  if (e.live < 0 || !sameLeft(t, e.live, d)) return false;
+  if (e.makerBegin.empty()) {
+    indexByKey(e.reachStamp.size(), t.rightBegin, t.rights, e.makerBegin,
+               e.makers);
+  }
+  if (e.homeBegin.empty()) {
+    indexByKey(t.leftBegin.size() - 1, e.homedBegin, e.homed, e.homeBegin,
+               e.homeOf);
+  }
+  for (std::size_t pos = 0; pos < e.reach.size(); ++pos) {
+    e.reachPos[e.reach[pos]] = static_cast<int>(pos);
+  }
+  // Back from the right side, latest name first: a name that component c
+  // gave came from c's names reached before it, a superset of the part c
+  // closed; one that a known dependency gave, from a present component
+  // holding all of that dependency, whose names reached before it hold
+  // the left side. So each component is read once, at its latest name.
+  std::vector<char> needed(e.reach.size(), 0);
+  for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+    const int a = t.rights[i];
+    if (!inReach(e, a)) return false;
+    needed[static_cast<std::size_t>(e.reachPos[a])] = 1;
+  }
+  if (++e.drawnEpoch == 0) {
+    std::fill(e.drawnStamp.begin(), e.drawnStamp.end(), 0u);
+    e.drawnEpoch = 1;
+  }
+  const auto first = t.lefts.begin() + t.leftBegin[d];
+  const auto last = t.lefts.begin() + t.leftBegin[d + 1];
+  // Returns a present component holding a known dependency that makes a
+  // from names reached before it, or -1.
+  const auto homeMaking = [&](int a, int pos) {
+    for (int i = e.makerBegin[a]; i < e.makerBegin[a + 1]; ++i) {
+      const int f = e.makers[i];
+      if (!e.known[f] || e.homes[f] == 0) continue;
+      bool before = true;
+      for (int j = t.leftBegin[f]; j < t.leftBegin[f + 1] && before; ++j) {
+        const int b = t.lefts[j];
+        before = inReach(e, b) && e.reachPos[b] < pos;
+      }
+      if (!before) continue;
+      for (int j = e.homeBegin[f]; j < e.homeBegin[f + 1]; ++j) {
+        if (e.present[e.homeOf[j]]) return e.homeOf[j];
+      }
+    }
+    return -1;
+  };
+  for (std::size_t pos = e.reach.size(); pos-- > 0;) {
+    if (!needed[pos]) continue;
+    const int a = e.reach[pos];
+    int c = -1;
+    if (e.sourceStamp[a] == e.epoch) {
+      c = e.sourceOf[a];
+    } else if (std::binary_search(first, last, a)) {
+      continue;
+    } else {
+      c = homeMaking(a, static_cast<int>(pos));
+      // Known from an earlier reach alone: its own sources are gone.
+      if (c < 0) return false;
+    }
+    if (e.drawnStamp[c] == e.drawnEpoch) continue;
+    e.drawnStamp[c] = e.drawnEpoch;
+    components.push_back(c);
+    for (int b : e.members[c]) {
+      if (inReach(e, b) && e.reachPos[b] < static_cast<int>(pos)) {
+        needed[static_cast<std::size_t>(e.reachPos[b])] = 1;
+      }
+    }
+  }
+  std::sort(components.begin(), components.end());
+  return true;
 }
 
 std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {

@@ -60,6 +60,22 @@ bool reaches(Reach& reach, int d);
 // could answer without it).
 std::vector<int> currentReach(Reach& reach);
 
+// Has every later reach note the component each of its names came from,
+// for supportOf. O(1).
+void noteSources(Reach& reach);
+
+// Sets components to present components (ascending) through which the
+// latest reach brought the right side of dependency d, its last call of
+// reaches having returned true: the same steps bring it there while those
+// components stay, whatever else goes. Returns false when there are none
+// to tell: sources are not noted, the right side lies outside the reach,
+// or it came through a dependency known from an earlier reach alone. With r
+// the names of the reach, m those of the components and s the size of the
+// input: O(r + m * s) time at worst (each name a known dependency gave looks
+// at the dependencies making it; all but the last lie within components),
+// and O(r) memory besides the dependencies by right side, O(s), made once.
+bool supportOf(Reach& reach, int d, std::vector<int>& components);
+
 // Returns the final reach of start through the present components,
 // ascending: the same bound as reaches.
 std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start);

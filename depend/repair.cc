@@ -27,10 +27,13 @@ namespace fdkeeper {
 // and otherwise reads counts; then one reach for the tested group, at most 64
 // closures and reaches to show the component gives nothing new, or one reach
 // for each of the l groups left without a home, each reach O((m + 1) * s)
-// since no two groups share a left side; and a test for a component holding
+// since no two groups share a left side, and after a reach that preserves a
+// group, the components it came through, O(n + m * s), within the same
+// bound; and a test for a component holding
 // a key when the one tested is that component, one closure per component,
 // O(m * s). Memory: the engine's O(s), the cover's O(||F|| + min(n, 4096)^2 /
-// 8), per member of a component one verdict and per name one count.
+// 8), per member of a component one verdict and per name one count, and the
+// components groups came through, within ||F||.
 
 namespace {
 
@@ -374,8 +377,11 @@ bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
 }  // namespace
 
 std::vector<std::vector<int>> repair(const Source& source) {
+  return repair(source, preserve(source));
+}
+
+std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   const std::size_t attributes = source.index.names.size();
-  const bool preserved = preserve(source);
   if (preserved) {
     Reach reach = makeReach(source);
     const DependencyTable& t = source.dependencies;
@@ -498,6 +504,23 @@ std::vector<std::vector<int>> repair(const Source& source) {
                   {},
                   {},
                   {}};
+  // Per group found preserved: the components its reach came through
+  // (supportOf), while all of them stay. The same steps preserve it at the
+  // test of any other component, with no reach of its own. A drop of one
+  // of them unmakes it. They stay within the size of the cover. They carry
+  // the families whose components go only after every group without a home
+  // has been asked again (--repair on page-10000: 4.4e8 instructions, 5.7e8
+  // without; dense-5000: 7.6e8, 8.4e8 without).
+  std::vector<std::vector<int>> drawn(lost.size());
+  std::vector<std::vector<int>> drawnBy(all.size());  // per component
+  std::size_t drawnSize = 0;
+  const std::size_t drawnBudget = cover.lefts.size() + cover.rights.size();
+  std::vector<int> through;
+  noteSources(reach);
+  const auto keptWithout = [&](int g, int c) {
+    return !drawn[g].empty() &&
+           !std::binary_search(drawn[g].begin(), drawn[g].end(), c);
+  };
   std::vector<int> start, goal, held;
   for (auto it = added.begin(); it != added.end();) {
     const int at = it->at;
@@ -512,7 +535,16 @@ std::vector<std::vector<int>> repair(const Source& source) {
           return false;
         }
       }
-      return reaches(reach, d);
+      if (!reaches(reach, d)) return false;
+      // Only the groups asked again at later tests keep one: those
+      // without a home, or with none but the one tested.
+      if (homes[g] <= 1 && drawn[g].empty() && supportOf(reach, d, through) &&
+          !through.empty() && drawnSize + through.size() <= drawnBudget) {
+        drawnSize += through.size();
+        for (int c : through) drawnBy[c].push_back(g);
+        drawn[g] = through;
+      }
+      return true;
     };
     bool goes = group < 0 || keeps(group);
     // The group's left side reaches all of its component, its own names.
@@ -535,15 +567,35 @@ std::vector<std::vector<int>> repair(const Source& source) {
           givesNothingNew(reach, at, held, start, goal))) {
       for (std::size_t i = 0; goes && i < homeTo[at].size(); ++i) {
         const int g = homeTo[at][i];
-        goes = homes[g] > 1 || g == group || keeps(g);
+        goes = homes[g] > 1 || g == group || keptWithout(g, at) || keeps(g);
       }
       for (std::size_t i = 0; goes && i < homeless.size(); ++i) {
-        goes = keeps(homeless[i]);
+        goes = keptWithout(homeless[i], at) || keeps(homeless[i]);
+        // A group that keeps one component tends to keep the next ones
+        // too: it goes first from now on, so that a kept component costs
+        // one reach instead of one for each group before it (--repair on
+        // dense-5000, whose two-name components fail at the same few of
+        // about 200 groups: 8.2e8 instructions, 1.1e9 without).
+        if (!goes) {
+          std::rotate(homeless.begin(),
+                      homeless.begin() + static_cast<std::ptrdiff_t>(i),
+                      homeless.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        }
       }
     }
     if (goes) {
       witness = keyed;
       dropFor(entries, reach, at);
+      for (int g : drawnBy[at]) {
+        for (int c : drawn[g]) {
+          if (c == at) continue;
+          std::vector<int>& by = drawnBy[c];
+          by.erase(std::find(by.begin(), by.end(), g));
+        }
+        drawnSize -= drawn[g].size();
+        drawn[g].clear();
+      }
+      drawnBy[at].clear();
       for (int g : homeTo[at]) {
         if (--homes[g] == 0) homeless.push_back(g);
       }

@@ -34,4 +34,9 @@ struct Source;
 // components to add in set order, each the ascending numbers of its names.
 std::vector<std::vector<int>> repair(const Source& source);
 
+// repair on a source whose verdict is known: preserved says whether its
+// decomposition preserves its dependencies. The same bound, less the
+// verdict's share.
+std::vector<std::vector<int>> repair(const Source& source, bool preserved);
+
 }  // namespace fdkeeper

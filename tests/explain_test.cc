@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 
 #include "cli/run.h"
 #include "cli/verdict.h"
+#include "depend/preserve.h"
+#include "depend/reach.h"
 #include "depend/source.h"
+#include "tests/support/draw.h"
 
 namespace fdkeeper {
 namespace {
@@ -18,8 +23,8 @@ namespace {
 std::string explain(const Decomposition& decomposition,
                     const DependencySet& dependencies) {
   std::ostringstream out;
-  writeExplainBlock(out,
-                    Sections{numberSource(decomposition, dependencies), {}});
+  writeExplainBlock(
+      out, Sections{numberSource(decomposition, dependencies), {}, {}});
   return out.str();
 }
 
@@ -98,6 +103,30 @@ TEST(Explain, AgreesWithTheVerdict) {
   // The random sources must exercise both verdicts.
   EXPECT_GT(lossy, 30);
   EXPECT_LT(lossy, 270);
+}
+
+// The block that walks on with the verdict's engine, as the run has it,
+// is the block made afresh.
+TEST(Explain, SameWithTheVerdictsEngine) {
+  for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+    const testing_support::DrawnInput input =
+        testing_support::drawInput(seed, 4, 8);
+    std::ostringstream fresh, shared;
+    writeExplainBlock(
+        fresh,
+        Sections{
+            numberSource(input.decomposition, input.dependencies), {}, {}});
+    Sections sections{
+        numberSource(input.decomposition, input.dependencies), {}, {}};
+    if (sections.source.dependencies.leftBegin.size() >= 2) {
+      sections.verdictEngine =
+          std::make_shared<Reach>(makeReach(sections.source));
+      sections.preserved = preserve(sections.source, *sections.verdictEngine);
+    }
+    writeExplainBlock(shared, sections);
+    EXPECT_EQ(fresh.str(), shared.str())
+        << testing_support::describe(seed, input);
+  }
 }
 
 }  // namespace

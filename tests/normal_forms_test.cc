@@ -66,7 +66,8 @@ TEST(NormalForms, Blocks) {
   };
   for (const auto& c : cases) {
     std::ostringstream out;
-    const Sections sections{numberSource(c.decomposition, c.dependencies), {}};
+    const Sections sections{
+        numberSource(c.decomposition, c.dependencies), {}, {}};
     writeNormalFormsBlock(out, sections);
     EXPECT_EQ(c.block, out.str()) << c.name;
   }

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "depend/format.h"
+#include "depend/reach.h"
+#include "depend/source.h"
 #include "tests/reference/literal.h"
+#include "tests/support/draw.h"
 
 namespace fdkeeper {
 namespace {
@@ -139,6 +145,45 @@ TEST(Preserve, HubPassedOverIsVisitedWhenItsPartGrows) {
   EXPECT_FALSE(literal::preserve(d, dependencies));
   EXPECT_EQ(literal::reach(d, dependencies, {"h", "k"}),
             AttributeSet({"h", "k", "p", "q", "x3"}));
+}
+
+// The components a preserving reach came through keep it preserving alone,
+// whatever the others: with one component left out first (so that the
+// reach also meets dependencies known from earlier reaches), every other
+// component outside them is left out too, and the answer stays.
+TEST(Preserve, SupportKeepsTheAnswerAlone) {
+  int checked = 0;
+  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+    const testing_support::DrawnInput input =
+        testing_support::drawInput(seed, 5, 8);
+    const Source source = numberSource(input.decomposition, input.dependencies);
+    const int count =
+        static_cast<int>(source.dependencies.leftBegin.size()) - 1;
+    const int components = static_cast<int>(source.componentBegin.size()) - 1;
+    if (count <= 0 || components == 0) continue;
+    const int out = static_cast<int>(seed % (components + 1)) - 1;
+    Reach reach = makeReach(source);
+    noteSources(reach);
+    if (out >= 0) setPresent(reach, out, false);
+    std::vector<int> through;
+    for (int d = 0; d < count; ++d) {
+      if (!reaches(reach, d) || !supportOf(reach, d, through)) continue;
+      Reach alone = makeReach(source);
+      for (int c = 0; c < components; ++c) {
+        if (!std::binary_search(through.begin(), through.end(), c)) {
+          setPresent(alone, c, false);
+        }
+      }
+      // Only present components are named.
+      EXPECT_FALSE(out >= 0 &&
+                   std::binary_search(through.begin(), through.end(), out))
+          << testing_support::describe(seed, input);
+      EXPECT_TRUE(reaches(alone, d))
+          << testing_support::describe(seed, input) << "dependency " << d;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace

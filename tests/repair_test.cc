@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/repair_block.h"
 #include "cli/sections.h"
 #include "depend/format.h"
+#include "depend/preserve.h"
 #include "depend/set_ops.h"
 #include "depend/source.h"
 #include "tests/reference/literal_chase.h"
@@ -149,13 +152,18 @@ TEST(Repair, ShapesSettledWithoutReaches) {
        "3 components added\n"},
   };
   for (const auto& c : cases) {
-    std::ostringstream library, run;
+    std::ostringstream library, run, given;
     writeRepairBlock(library, c.decomposition, c.dependencies);
     writeRepairBlock(
-        run,
-        Sections{numberSource(c.decomposition, c.dependencies), Reading{}});
+        run, Sections{numberSource(c.decomposition, c.dependencies), Reading{},
+                      std::nullopt});
+    // With the verdict the run wrote, as the run hands it over.
+    Source source = numberSource(c.decomposition, c.dependencies);
+    const bool preserved = preserve(source);
+    writeRepairBlock(given, Sections{std::move(source), Reading{}, preserved});
     EXPECT_EQ(c.block, library.str()) << c.name;
     EXPECT_EQ(c.block, run.str()) << c.name;
+    EXPECT_EQ(c.block, given.str()) << c.name;
   }
 }
 
