@@ -155,12 +155,10 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
   return none;
 }
 
-}  // namespace
-
-void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
-                 std::size_t budget) {
-  if (source.dependencies.leftBegin.size() < 2) return;
-  Reach reach = makeReach(source);
+// Hands each loss to lost with its final reach: the union of single reaches
+// where the walk settled it by them, else the engine's own.
+void visitLosses(const Source& source, std::size_t budget, Reach& reach,
+                 bool firstOnly, const LossVisitor& lost) {
   walk(source, budget, !firstOnly, reach,
        [&](int d, const std::vector<int>* known) {
          if (known != nullptr) {
@@ -172,18 +170,19 @@ void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
        });
 }
 
+}  // namespace
+
+void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
+                 std::size_t budget) {
+  if (source.dependencies.leftBegin.size() < 2) return;
+  Reach reach = makeReach(source);
+  visitLosses(source, budget, reach, firstOnly, lost);
+}
+
 void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
                  const LossVisitor& lost) {
   if (source.dependencies.leftBegin.size() < 2) return;
-  walk(source, kSizedBudget, !firstOnly, reach,
-       [&](int d, const std::vector<int>* known) {
-         if (known != nullptr) {
-           lost(d, *known);
-         } else {
-           lost(d, currentReach(reach));
-         }
-         return firstOnly;
-       });
+  visitLosses(source, kSizedBudget, reach, firstOnly, lost);
 }
 
 std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
