@@ -25,17 +25,17 @@ struct Rule {
 
 // The closure of start by rules, as bits.
 std::uint32_t closureOf(const std::vector<Rule>& rules, std::uint32_t start) {
-  std::uint32_t reached = start;
+  std::uint32_t closure = start;
   for (bool grew = true; grew;) {
     grew = false;
     for (const Rule& rule : rules) {
-      if ((rule.left & ~reached) == 0 && (rule.right & ~reached) != 0) {
-        reached |= rule.right;
+      if ((rule.left & ~closure) == 0 && (rule.right & ~closure) != 0) {
+        closure |= rule.right;
         grew = true;
       }
     }
   }
-  return reached;
+  return closure;
 }
 
 std::vector<int> membersOf(std::uint32_t bits) {
