@@ -45,6 +45,20 @@ void indexByKey(std::size_t keyCount, const std::vector<int>& groupBegin,
   }
 }
 
+void indexByOneKey(std::size_t keyCount, const std::vector<int>& keyOf,
+                   std::vector<int>& begin, std::vector<int>& items) {
+  begin.assign(keyCount + 1, 0);
+  for (int k : keyOf) {
+    if (k >= 0) ++begin[static_cast<std::size_t>(k) + 1];
+  }
+  for (std::size_t k = 0; k < keyCount; ++k) begin[k + 1] += begin[k];
+  items.resize(static_cast<std::size_t>(begin[keyCount]));
+  std::vector<int> next(begin.begin(), begin.end() - 1);
+  for (std::size_t i = 0; i < keyOf.size(); ++i) {
+    if (keyOf[i] >= 0) items[next[keyOf[i]]++] = static_cast<int>(i);
+  }
+}
+
 std::vector<int> linkedParts(const DependencyTable& table,
                              std::size_t attributes) {
   std::vector<int> parent(attributes);

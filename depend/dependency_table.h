@@ -38,6 +38,12 @@ void indexByKey(std::size_t keyCount, const std::vector<int>& groupBegin,
                 const std::vector<int>& keys, std::vector<int>& begin,
                 std::vector<int>& items);
 
+// indexByKey where each item i has at most one key, keyOf[i] (below
+// keyCount, or negative for none): key k holds the items
+// items[begin[k] .. begin[k + 1]), ascending. O(keyCount + keyOf.size()).
+void indexByOneKey(std::size_t keyCount, const std::vector<int>& keyOf,
+                   std::vector<int>& begin, std::vector<int>& items);
+
 // Returns for each attribute below attributes a number of its part: the
 // names that dependencies link, a dependency linking all names on its two
 // sides. The closure of a start meets a part only through the start's names

@@ -301,19 +301,8 @@ Projector projectorOf(const DependencyTable& cover, std::size_t names) {
   Projector s;
   s.table = &cover;
   s.localOf.assign(names, -1);
-  s.makerBegin.assign(names + 1, 0);
-  for (int a : cover.rights) ++s.makerBegin[a + 1];
-  for (std::size_t a = 0; a < names; ++a) {
-    s.makerBegin[a + 1] += s.makerBegin[a];
-  }
-  s.makers.resize(cover.rights.size());
-  std::vector<int> next(s.makerBegin.begin(), s.makerBegin.end() - 1);
+  indexByKey(names, cover.rightBegin, cover.rights, s.makerBegin, s.makers);
   const int count = static_cast<int>(cover.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    for (int i = cover.rightBegin[d]; i < cover.rightBegin[d + 1]; ++i) {
-      s.makers[next[cover.rights[i]]++] = d;
-    }
-  }
   s.taken.assign(static_cast<std::size_t>(count), 0);
   s.rank = ranksOf(cover, names);
   s.seen.assign(names, 0);

@@ -307,7 +307,7 @@ void findHomes(ReachEngine& e) {
   // test of a name costs a look-up instead of a search of the members
   // (page-10000 with --explain or --repair: the homes cost 4.6e7
   // instructions a build with a search per name).
-  std::vector<int> rarestBegin(attributes + 1, 0), byRarest(count);
+  std::vector<int> rarestBegin, byRarest;
   std::vector<int> rarestOf(count, -1);
   for (std::size_t d = 0; d < count; ++d) {
     if (t.rightBegin[d] == t.rightBegin[d + 1]) continue;
@@ -321,17 +321,8 @@ void findHomes(ReachEngine& e) {
       }
     }
     rarestOf[d] = rarest;
-    ++rarestBegin[static_cast<std::size_t>(rarest) + 1];
   }
-  for (std::size_t a = 0; a < attributes; ++a) {
-    rarestBegin[a + 1] += rarestBegin[a];
-  }
-  {
-    std::vector<int> next(rarestBegin.begin(), rarestBegin.end() - 1);
-    for (std::size_t d = 0; d < count; ++d) {
-      if (rarestOf[d] >= 0) byRarest[next[rarestOf[d]]++] = static_cast<int>(d);
-    }
-  }
+  indexByOneKey(attributes, rarestOf, rarestBegin, byRarest);
   // Each component lists its dependencies as it finds them: what a
   // component is home to is asked in no particular order.
   std::vector<int> markedBy(attributes, -1);
@@ -381,7 +372,6 @@ void indexComponents(ReachEngine& e) {
   // Gates are the names held by the fewest components, then on the fewest
   // left sides.
   e.gate.assign(count, -1);
-  e.gateBegin.assign(attributes + 1, 0);
   const auto rank = [&](int a) {
     return std::make_tuple(e.holderBegin[a + 1] - e.holderBegin[a],
                            t.userBegin[a + 1] - t.userBegin[a], a);
@@ -392,19 +382,8 @@ void indexComponents(ReachEngine& e) {
         e.gate[d] = t.lefts[i];
       }
     }
-    if (e.gate[d] >= 0) ++e.gateBegin[static_cast<std::size_t>(e.gate[d]) + 1];
   }
-  // A counting sort of the dependencies by gate, ascending within each.
-  for (std::size_t a = 0; a < attributes; ++a) {
-    e.gateBegin[a + 1] += e.gateBegin[a];
-  }
-  e.gated.resize(static_cast<std::size_t>(e.gateBegin[attributes]));
-  {
-    std::vector<int> next(e.gateBegin.begin(), e.gateBegin.end() - 1);
-    for (std::size_t d = 0; d < count; ++d) {
-      if (e.gate[d] >= 0) e.gated[next[e.gate[d]]++] = static_cast<int>(d);
-    }
-  }
+  indexByOneKey(attributes, e.gate, e.gateBegin, e.gated);
 
   e.present.resize(e.members.size(), 1);
   e.presentHolders.assign(attributes, 0);
