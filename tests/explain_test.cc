@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -46,6 +48,97 @@ TEST(Explain, OneDependencyIsSingular) {
   EXPECT_EQ("{A} -> {B} preserved\n1 dependency, 0 lost\n",
             explain({{"A", "B"}}, {{{"A"}, {"B"}}}));
   EXPECT_EQ("0 dependencies, 0 lost\n", explain({{"A"}}, {}));
+}
+
+// Past the limit on the names of all the reaches, every lost line gives its
+// reach's size, and a line before the count gives their total; up to it,
+// the block is the same as without a limit.
+TEST(Explain, ReachesPastTheLimit) {
+  // {A} -> {C} reaches {A, B} and {B} -> {C} reaches {B}: 3 names.
+  const Decomposition decomposition{{"A", "B"}};
+  const DependencySet dependencies{
+      {{"A"}, {"B"}}, {{"A"}, {"C"}}, {{"B"}, {"C"}}};
+  const std::string full =
+      "{A} -> {B} preserved\n"
+      "{A} -> {C} lost: reach {A, B}; missing {C}\n"
+      "{B} -> {C} lost: reach {B}; missing {C}\n"
+      "3 dependencies, 2 lost\n";
+  const std::string sized =
+      "{A} -> {B} preserved\n"
+      "{A} -> {C} lost: reach of 2 names; missing {C}\n"
+      "{B} -> {C} lost: reach of 1 name; missing {C}\n"
+      "the reaches hold 3 names, more than the 2 shown in full; "
+      "FDKEEPER_EXPLAIN=full shows them\n"
+      "3 dependencies, 2 lost\n";
+  const struct {
+    std::size_t limit;
+    std::string block;
+  } cases[] = {{3, full}, {4, full}, {2, sized}, {0, sized}};
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    writeExplainBlockWithin(
+        out, Sections{numberSource(decomposition, dependencies), {}, {}},
+        c.limit);
+    std::string block = c.block;
+    if (c.limit == 0) {
+      block.replace(block.find("than the 2"), 10, "than the 0");
+    }
+    EXPECT_EQ(block, out.str()) << "limit " << c.limit;
+  }
+}
+
+// A ladder of 500 rungs: the reach of {a, wi} climbs to w500, some 126,000
+// names in all, past the limit of a run unless FDKEEPER_EXPLAIN is "full".
+TEST(Explain, RunShowsTheReachesInFullWhenAsked) {
+  const std::string dir = testing::TempDir();
+  const std::string source = dir + "explain_ladder";
+  const std::string report = dir + "explain_ladder_report";
+  const int rungs = 500;
+  std::string text, wide, reachOfOne = "{a";
+  for (int i = 1; i <= rungs; ++i) {
+    wide += (i > 1 ? "," : "") + ("w" + std::to_string(i));
+  }
+  text = wide + "\n";
+  for (int i = 1; i < rungs; ++i) {
+    text += "a,w" + std::to_string(i) + ",w" + std::to_string(i + 1) + "\n";
+  }
+  text += "\n";
+  for (int i = 1; i < rungs; ++i) {
+    const std::string w = "w" + std::to_string(i);
+    const std::string v = "v" + std::to_string(i);
+    text += "a," + w + "->" + v + "\n" + v + "->w" + std::to_string(i + 1) +
+            "\n";
+  }
+  std::ofstream(source, std::ios::binary) << text;
+  // In name order: w1, w10, w100, w101, ... as the set sorts them.
+  std::vector<std::string> names;
+  for (int i = 1; i <= rungs; ++i) names.push_back("w" + std::to_string(i));
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) reachOfOne += ", " + name;
+  reachOfOne += "}";
+  const char* args[] = {"fdkeeper", "--explain", source.c_str(),
+                        report.c_str()};
+  for (const bool whole : {false, true}) {
+    if (whole) {
+      ASSERT_EQ(0, setenv("FDKEEPER_EXPLAIN", "full", 1));
+    } else {
+      ASSERT_EQ(0, unsetenv("FDKEEPER_EXPLAIN"));
+    }
+    std::ostringstream told;
+    ASSERT_EQ(0, run(4, args, told));
+    const std::string block = told.str();
+    const std::string first = block.substr(0, block.find('\n') + 1);
+    EXPECT_EQ("{a, w1} -> {v1} lost: reach " +
+                  (whole ? reachOfOne : std::string("of 501 names")) +
+                  "; missing {v1}\n",
+              first);
+    const bool told_limit =
+        block.find("more than the 100000 shown in full; "
+                   "FDKEEPER_EXPLAIN=full shows them\n998 dependencies, "
+                   "998 lost\n") != std::string::npos;
+    EXPECT_EQ(!whole, told_limit);
+  }
+  unsetenv("FDKEEPER_EXPLAIN");
 }
 
 std::string readFile(const std::string& path) {
