@@ -27,6 +27,12 @@
 // merges. So O(s + p * w + m * u * log R) expected time; memory holds the
 // source's index, the equated cells, and at most one filed row per pair.
 //
+// With stopAtAllA, directAllA runs first: its rows' closures stop once
+// their work passes 4s, and one row's closure costs at most O(s) more, so
+// O(s) in all; cutting a right side down, once per dependency, looks at the
+// rows holding the left side's rarest name, w binary searches each, which
+// the first filing of the chase visits too. Memory O(s).
+//
 // The bound of chaseCells. A dependency runs in the first round, then in a
 // round only after a merge in a column of its left side; a column merges at
 // most R - 1 times, so the runs are at most the dependencies plus R times
@@ -819,6 +825,117 @@ bool someRowMayTurnAllA(const Source& source) {
   return false;
 }
 
+// A row turns all a, before any other row changes, as the chase applies
+// the dependencies that this attempt lists: the row holds a in every name of
+// a dependency's left side, so it agrees there with each component that
+// holds that left side, and takes a in each name of the right side that one
+// of them holds. This is the closure of the row's component under the
+// dependencies cut down to those names, each of which chasing in the order
+// found makes a in the row again, pass after pass. Rows are tried in order
+// while the closures' work stays within a few times the source; returns the
+// first row that turns all a, or -1 (the full chase then decides). On the
+// staircases the first row climbs the stair alone, where the chase equated
+// half the tableau before it (stair-2048: 2 million merges).
+int directAllA(const Source& source, const std::vector<int>& aBegin,
+               const std::vector<int>& aRows, std::vector<int>& applied) {
+  const DependencyTable& t = source.dependencies;
+  const int rows = static_cast<int>(source.componentBegin.size()) - 1;
+  const int columns = static_cast<int>(source.index.names.size());
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  // The right side of each dependency cut down, made when it first fires:
+  // given[givenBegin[d] .. givenEnd[d]).
+  std::vector<int> givenBegin(count, -1), givenEnd(count, -1), given;
+  std::vector<char> mark(static_cast<std::size_t>(columns), 0);
+  const auto cut = [&](int d) {
+    if (givenBegin[d] >= 0) return;
+    givenBegin[d] = static_cast<int>(given.size());
+    const int begin = t.leftBegin[d], end = t.leftBegin[d + 1];
+    int rarest = -1;
+    for (int i = begin; i < end; ++i) {
+      const int c = t.lefts[i];
+      if (rarest < 0 || aBegin[c + 1] - aBegin[c] <
+                            aBegin[rarest + 1] - aBegin[rarest]) {
+        rarest = c;
+      }
+    }
+    for (int y = t.rightBegin[d]; y < t.rightBegin[d + 1]; ++y) {
+      const int c = t.rights[y];
+      if (mark[c] != 0) continue;
+      bool held = false;
+      if (rarest < 0) {
+        held = aBegin[c + 1] > aBegin[c];
+      } else {
+        for (int k = aBegin[rarest]; k < aBegin[rarest + 1] && !held; ++k) {
+          const int r = aRows[k];
+          bool whole = inComponent(source, r, c);
+          for (int i = begin; i < end && whole; ++i) {
+            whole = inComponent(source, r, t.lefts[i]);
+          }
+          held = whole;
+        }
+      }
+      if (held) {
+        mark[c] = 1;
+        given.push_back(c);
+      }
+    }
+    givenEnd[d] = static_cast<int>(given.size());
+    for (int i = givenBegin[d]; i < givenEnd[d]; ++i) mark[given[i]] = 0;
+  };
+  // Work counts the names taken, tried and counted down: each row's
+  // attempt costs its work, so all of them stay within O(s).
+  const std::size_t budget =
+      4 * (static_cast<std::size_t>(columns) + t.lefts.size() +
+           t.rights.size() + source.componentNames.size());
+  std::size_t work = 0;
+  std::vector<int> missing(count);
+  std::vector<unsigned> held(static_cast<std::size_t>(columns), 0);
+  std::vector<int> taken;
+  for (int r = 0; r < rows && work <= budget; ++r) {
+    const auto stamp = static_cast<unsigned>(r) + 1;
+    for (int d = 0; d < count; ++d) {
+      missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
+    }
+    work += static_cast<std::size_t>(count);
+    taken.clear();
+    applied.clear();
+    for (int i = source.componentBegin[r]; i < source.componentBegin[r + 1];
+         ++i) {
+      held[source.componentNames[i]] = stamp;
+      taken.push_back(source.componentNames[i]);
+    }
+    work += taken.size();
+    const auto fire = [&](int d) {
+      cut(d);
+      work += static_cast<std::size_t>(givenEnd[d] - givenBegin[d]);
+      bool added = false;
+      for (int i = givenBegin[d]; i < givenEnd[d]; ++i) {
+        if (held[given[i]] == stamp) continue;
+        held[given[i]] = stamp;
+        taken.push_back(given[i]);
+        added = true;
+      }
+      if (added) applied.push_back(d);
+    };
+    for (const int d : t.unconditional) fire(d);
+    for (std::size_t next = 0;
+         next < taken.size() && work <= budget &&
+         taken.size() < static_cast<std::size_t>(columns);
+         ++next) {
+      const int c = taken[next];
+      ++work;
+      for (int u = t.userBegin[c]; u < t.userBegin[c + 1]; ++u) {
+        ++work;
+        const int d = t.users[u];
+        if (--missing[d] == 0) fire(d);
+      }
+    }
+    if (taken.size() == static_cast<std::size_t>(columns)) return r;
+  }
+  applied.clear();
+  return -1;
+}
+
 }  // namespace
 
 ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
@@ -839,6 +956,8 @@ ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
       tableau.allA = s.allA;
       return tableau;
     }
+    tableau.allA = directAllA(source, s.aBegin, s.aRows, tableau.applied);
+    if (tableau.allA >= 0) return tableau;
   } else {
     s.allA = -1;
   }

@@ -38,12 +38,16 @@ struct ChasedTableau {
 // and O(s + m + p) memory, or O(s + p + denseCells) when R times the names
 // on some right side is at most denseCells.
 // With stopAtAllA, the chase stops as soon as a row holds a in every column,
-// and keeps no cell: allA is that row and applied the dependencies that made
+// and keeps no cell: allA is that row and applied the dependencies that make
 // it so, in the order of their first use, which chased pass after pass make
 // the row all a again. Before any chase, in O(s), it finds the join lossy
 // (allA -1, applied empty) when no row can turn all a: none holds every name
 // on no right side or, with no empty left side, none meets every part of the
-// names that the dependencies link.
+// names that the dependencies link. Then, in O(s) besides the first filing's
+// look-ups, it tries the rows in order, while that work lasts, for one that
+// turns all a by the components as they start (each dependency whose left
+// side it holds gives it the names of the right side that a component
+// holding that left side holds): one found needs no chase.
 //
 // When the rows times the names on some right side (the only columns it can
 // equate) are at most denseCells, the chase holds each column it equates in
