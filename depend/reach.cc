@@ -556,6 +556,8 @@ void applyKnown(ReachEngine& e) {
   }
 }
 
+const Bits& singleClosure(ReachEngine& e, int a);
+
 // A name held by many components gives each of them that holds no other
 // name of the reach yet the part inside it of the name's own closure: that
 // closure runs once for all of them, and the components that it gives
@@ -575,7 +577,17 @@ bool passReady(ReachEngine& e, int a) {
     return false;
   }
   e.passAt[a] = static_cast<int>(e.passData.size());
-  computeClosure(*e.table, e.scratch, {a}, nullptr);
+  // The closure of a alone is the one unionOfSingles keeps: where those fit,
+  // it is made once for both (page-10000 with --explain: 94 of the 124
+  // names passed on had theirs made again).
+  const std::size_t names = e.index->names.size();
+  const Bits* single = nullptr;
+  if (names * wordsFor(names) <= e.budget) {
+    if (e.single.empty()) e.single.resize(names);
+    single = &singleClosure(e, a);
+  } else {
+    computeClosure(*e.table, e.scratch, {a}, nullptr);
+  }
   std::vector<int>& given = e.passData;
   for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
     const int c = e.holders[i];
@@ -583,7 +595,10 @@ bool passReady(ReachEngine& e, int a) {
     given.push_back(c);
     given.push_back(0);
     for (int b : e.members[c]) {
-      if (b != a && reached(e.scratch, b)) given.push_back(b);
+      if (b != a &&
+          (single != nullptr ? hasBit(*single, b) : reached(e.scratch, b))) {
+        given.push_back(b);
+      }
     }
     given[at + 1] = static_cast<int>(given.size() - at - 2);
     if (given[at + 1] == 0) given.resize(at);
