@@ -210,6 +210,10 @@ struct ReachEngine {
   std::vector<char> onRight;
   std::size_t rightNames = 0, reachOnRight = 0;
   int rightMissing = 0;
+
+  // How often applyKnown asked whether the reach held a right side, and
+  // found it held: it asks only while that pays.
+  std::size_t heldAsked = 0, heldFound = 0;
   int live = -1;        // the dependency whose left side the reach belongs to
   bool settled = true;  // false: the reach may grow further
   // Known dependencies whose gate is in the reach wait, counting the names of
@@ -515,15 +519,46 @@ void applyToReach(ReachEngine& e, int d) {
 // it; local-100000: 3.0e6 and 7.5e5).
 bool whole(const ReachEngine& e) { return e.reachOnRight == e.rightNames; }
 
+// Returns true when the reach holds the right side of dependency d.
 // Applies the known dependencies to the reach until none adds a name or the
 // reach holds the right side or every name.
 void applyKnown(ReachEngine& e) {
   const DependencyTable& t = *e.table;
+  // Read through locals, which no store in the loop can change.
+  const unsigned* const stamps = e.reachStamp.data();
+  const unsigned epoch = e.epoch;
+  const int* const rightBegin = t.rightBegin.data();
+  const int* const rights = t.rights.data();
+  const auto rightHeld = [&](int d) {
+    for (int i = rightBegin[d]; i < rightBegin[d + 1]; ++i) {
+      if (stamps[rights[i]] != epoch) return false;
+    }
+    return true;
+  };
+  std::size_t asked = e.heldAsked, found = e.heldFound;
+  bool asking = asked < 1024 || 4 * found >= asked;
+  const auto keep = [&] {
+    e.heldAsked = asked;
+    e.heldFound = found;
+  };
   while (e.applied < e.reach.size() && e.rightMissing > 0 && !whole(e)) {
     const int a = e.reach[e.applied++];
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
       const int d = e.gated[i];
       if (!e.known[d]) continue;
+      // One whose right side the reach holds has nothing to give: the long
+      // reaches of page-10000 hold most right sides long before their left
+      // sides (--explain: 3.61e8 instructions, 3.00e8 asking first; local
+      // a fifth less). Asked while it answers yes at least once in four,
+      // past the first 1,024: a staircase climbs to each right side from
+      // its left side, and asking every time cost stair-2048 a sixth more.
+      if (asking) {
+        const bool held = rightHeld(d);
+        ++asked;
+        found += held ? 1 : 0;
+        if (held) continue;
+        asking = asked < 1024 || 4 * found >= asked;
+      }
       int counter = -1;
       for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
         const int b = t.lefts[j];
@@ -542,7 +577,7 @@ void applyKnown(ReachEngine& e) {
       }
       if (counter < 0) {
         applyToReach(e, d);
-        if (whole(e)) return;
+        if (whole(e)) return keep();
       }
     }
     if (e.waitStamp[a] != e.epoch) continue;
@@ -550,10 +585,11 @@ void applyKnown(ReachEngine& e) {
       Counter& counter = e.reachCounters[e.reachWaits[w].value];
       if (--counter.missing == 0) {
         applyToReach(e, counter.dependency);
-        if (whole(e)) return;
+        if (whole(e)) return keep();
       }
     }
   }
+  keep();
 }
 
 const Bits& singleClosure(ReachEngine& e, int a);
