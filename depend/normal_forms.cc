@@ -29,7 +29,10 @@ namespace fdkeeper {
 //   kWorkBudget the search stops and says what it knows. The key being
 //   shrunk when the count passes the budget is finished all the same (and
 //   so is a 2NF witness): at most n greedy steps, each a closure of
-//   O(n + ||G||), fewer by parts and runs. A relation of at
+//   O(n + ||G||), fewer by parts and runs. The superkey tests take their
+//   closures 64 at a time ahead of need, each batch no dearer than its
+//   closures one by one, so at most 63 closures past the budget, each read
+//   back in O(n): O(64 * (n + ||G||)) more. A relation of at
 //   most 12 names never gets there: at most 2^12 left sides and 924 keys
 //   make at most 2^12 + 2 * 924 * 12 closures of at most 24 steps, under
 //   2^20; nor past kKeyBudget keys.

@@ -327,7 +327,9 @@ Projector projectorOf(const DependencyTable& cover, std::size_t names) {
 // of O(m) checked against at most 256 makers in O(m) each; a step's sweeps
 // and batches touch each kept dependency a bounded number of times, and at
 // most 20 * budget are ever kept (16 * budget before the last step), each
-// of at most m names.
+// of at most m names. Ordering a step's users by right side takes
+// O(budget * log budget), and the tests of which makers stay at most 256
+// per offer, each O(1).
 bool project(Projector& projector, const std::vector<int>& relation,
              std::size_t budget, std::vector<Fd>& cover) {
   Projector& s = projector;
@@ -424,6 +426,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
     const bool mayFail = pool.count + makers.size() * users.size() > budget;
     std::size_t staying = pool.count;  // at the end of the step, at least
     if (mayFail) {
+      std::size_t allowed = kPruned * makers.size() * users.size();
       for (int u : users) ++perSide[pool.right[u]];
       std::stable_sort(users.begin(), users.end(), [&](int x, int y) {
         const int a = pool.right[x], b = pool.right[y];
@@ -442,8 +445,13 @@ bool project(Projector& projector, const std::vector<int>& relation,
           }
           restSignatures.push_back(rest);
         }
-        std::size_t mayGo = 0;
+        // Within what the step's offers may scan, else all may go.
+        const std::size_t tests =
+            pool.makersOf[right].size() * (makers.size() + end - k);
+        std::size_t mayGo = tests <= allowed ? 0 : pool.made[right];
+        allowed -= std::min(allowed, tests);
         for (int d : pool.makersOf[right]) {
+          if (mayGo == pool.made[right]) break;
           if (!pool.alive[d]) continue;
           const std::uint64_t bits = pool.signature[d];
           const auto within = [&](std::uint64_t x) { return (x & ~bits) == 0; };
