@@ -557,7 +557,8 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
   int lastMissed = -1;
   // The closures of the left sides are taken up to 64 at a time, ahead of
   // the test that needs each, and counted as work when it does, as one by
-  // one (wide-2000, whose components close some 40 names per left side).
+  // one (--normal-forms on wide-2000: 9.1e8 instructions, 8.6e8 with them;
+  // 2% less time).
   Closures closures;
   std::vector<int> slotOf;  // per position of the cover: its start, or -1
   const auto needsClosure = [&](const std::vector<int>& x) {

@@ -422,7 +422,8 @@ bool project(Projector& projector, const std::vector<int>& relation,
     // others stay to its end, with what each side done has made. Once
     // those pass the budget the step can only end past it (page-10000's 40
     // relations past the budget stop so about halfway into their last
-    // step). A step that cannot pass the budget keeps the order taken.
+    // step: --normal-forms 2.09e9 instructions, 1.95e9 so, 6% less time).
+    // A step that cannot pass the budget keeps the order taken.
     const bool mayFail = pool.count + makers.size() * users.size() > budget;
     std::size_t staying = pool.count;  // at the end of the step, at least
     if (mayFail) {
