@@ -29,7 +29,10 @@ namespace fdkeeper {
 //   kWorkBudget the search stops and says what it knows. The key being
 //   shrunk when the count passes the budget is finished all the same (and
 //   so is a 2NF witness): at most n greedy steps, each a closure of
-//   O(n + ||G||), fewer by parts and runs. A relation of at
+//   O(n + ||G||), fewer by parts and runs. The superkey tests take their
+//   closures 64 at a time ahead of need, each batch no dearer than its
+//   closures one by one, so at most 63 closures past the budget, each read
+//   back in O(n): O(64 * (n + ||G||)) more. A relation of at
 //   most 12 names never gets there: at most 2^12 left sides and 924 keys
 //   make at most 2^12 + 2 * 924 * 12 closures of at most 24 steps, under
 //   2^20; nor past kKeyBudget keys.
@@ -436,6 +439,74 @@ std::vector<int> shrink(const Relation& r, const std::vector<int>& part,
   return membersOf(in);
 }
 
+// Closures of up to 64 starts at once under dependencies with one name on
+// the right, all over names 0 .. names - 1: word a holds bit k when name a is
+// in the closure of start k. A name whose word grows wakes the dependencies
+// that use it, so each name wakes them at most 64 times and a batch costs at
+// most what its closures would one by one. Pays on page-10000, whose 40
+// relations past the budget take some 13,000 closures of the source, most
+// of them 64 at a time this way.
+struct Closures {
+  int names = 0;
+  const std::vector<Fd>* fds = nullptr;
+  std::vector<int> userBegin, users;  // per name, the dependencies using it
+  std::vector<std::uint64_t> words;
+  std::vector<int> queue;
+  std::vector<char> queued;
+};
+
+Closures closuresOf(const std::vector<Fd>& fds, int names) {
+  Closures c;
+  c.names = names;
+  c.fds = &fds;
+  c.userBegin.assign(static_cast<std::size_t>(names) + 1, 0);
+  for (const Fd& fd : fds) {
+    for (int a : fd.left) ++c.userBegin[a + 1];
+  }
+  for (int a = 0; a < names; ++a) c.userBegin[a + 1] += c.userBegin[a];
+  c.users.resize(static_cast<std::size_t>(c.userBegin[names]));
+  std::vector<int> next(c.userBegin.begin(), c.userBegin.end() - 1);
+  for (std::size_t d = 0; d < fds.size(); ++d) {
+    for (int a : fds[d].left) c.users[next[a]++] = static_cast<int>(d);
+  }
+  c.words.assign(static_cast<std::size_t>(names), 0);
+  c.queued.assign(static_cast<std::size_t>(names), 0);
+  return c;
+}
+
+// Closes the starts that the caller has set in words, a bit per start.
+void closeAll(Closures& c) {
+  const std::vector<Fd>& fds = *c.fds;
+  const auto grow = [&](int a, std::uint64_t bits) {
+    if ((bits & ~c.words[a]) == 0) return;
+    c.words[a] |= bits;
+    if (!c.queued[a]) {
+      c.queued[a] = 1;
+      c.queue.push_back(a);
+    }
+  };
+  c.queue.clear();
+  for (int a = 0; a < c.names; ++a) {
+    if (c.words[a] != 0) {
+      c.queued[a] = 1;
+      c.queue.push_back(a);
+    }
+  }
+  for (const Fd& fd : fds) {
+    if (fd.left.empty()) grow(fd.right, ~std::uint64_t{0});
+  }
+  for (std::size_t next = 0; next < c.queue.size(); ++next) {
+    const int a = c.queue[next];
+    c.queued[a] = 0;
+    for (int i = c.userBegin[a]; i < c.userBegin[a + 1]; ++i) {
+      const Fd& fd = fds[c.users[i]];
+      std::uint64_t bits = ~std::uint64_t{0};
+      for (int b : fd.left) bits &= c.words[b];
+      grow(fd.right, bits);
+    }
+  }
+}
+
 // Decides the forms of the relation from its cover; relation gives each
 // number's number in the source, in the same order.
 NumberedForm decide(Relation& r, const std::vector<int>& relation) {
@@ -484,11 +555,55 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
   const std::vector<int>* last = nullptr;
   bool lastSuper = true;
   int lastMissed = -1;
+  // The closures of the left sides are taken up to 64 at a time, ahead of
+  // the test that needs each, and counted as work when it does, as one by
+  // one (--normal-forms on wide-2000: 9.1e8 instructions, 8.6e8 with them;
+  // 2% less time).
+  Closures closures;
+  std::vector<int> slotOf;  // per position of the cover: its start, or -1
+  const auto needsClosure = [&](const std::vector<int>& x) {
+    return std::all_of(r.core.begin(), r.core.end(), [&](int a) {
+      return std::binary_search(x.begin(), x.end(), a);
+    });
+  };
+  const auto closeAhead = [&](std::size_t from) {
+    if (slotOf.empty()) {
+      closures = closuresOf(r.cover, r.n);
+      slotOf.assign(r.cover.size(), -1);
+    }
+    std::fill(closures.words.begin(), closures.words.end(), std::uint64_t{0});
+    int slots = 0;
+    for (std::size_t j = from; j < r.cover.size() && slots < 64; ++j) {
+      const std::vector<int>& x = r.cover[j].left;
+      if ((j > from && r.cover[j - 1].left == x) || !needsClosure(x)) continue;
+      for (int a : x) closures.words[a] |= std::uint64_t{1} << slots;
+      slotOf[j] = slots++;
+    }
+    closeAll(closures);
+  };
+  // superkey, from the closures taken ahead.
+  const auto isSuperkey = [&](std::size_t j, int& missed) {
+    const std::vector<int>& x = r.cover[j].left;
+    if (!needsClosure(x)) return superkey(r, x, missed);
+    if (slotOf.empty() || slotOf[j] < 0) closeAhead(j);
+    const int slot = slotOf[j];
+    std::size_t reachedCount = 0;
+    missed = -1;
+    for (int a = 0; a < r.n; ++a) {
+      if (closures.words[a] >> slot & 1u) {
+        ++reachedCount;
+      } else if (missed < 0) {
+        missed = a;
+      }
+    }
+    r.work += x.size() + reachedCount;
+    return missed < 0;
+  };
   std::size_t checked = 0;
   for (; checked < r.cover.size() && third < 0 && !spent(r); ++checked) {
     const Fd& fd = r.cover[checked];
     if (last == nullptr || *last != fd.left) {
-      lastSuper = superkey(r, fd.left, lastMissed);
+      lastSuper = isSuperkey(checked, lastMissed);
       last = &fd.left;
     }
     if (lastSuper) continue;
@@ -557,74 +672,6 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
     form.limit = spent(r) ? Limit::kWork : Limit::kKeys;
   }
   return form;
-}
-
-// Closures of up to 64 starts at once under dependencies with one name on
-// the right, all over names 0 .. names - 1: word a holds bit k when name a is
-// in the closure of start k. A name whose word grows wakes the dependencies
-// that use it, so each name wakes them at most 64 times and a batch costs at
-// most what its closures would one by one. Pays on page-10000, whose 40
-// relations past the budget take some 13,000 closures of the source, most
-// of them 64 at a time this way.
-struct Closures {
-  int names = 0;
-  const std::vector<Fd>* fds = nullptr;
-  std::vector<int> userBegin, users;  // per name, the dependencies using it
-  std::vector<std::uint64_t> words;
-  std::vector<int> queue;
-  std::vector<char> queued;
-};
-
-Closures closuresOf(const std::vector<Fd>& fds, int names) {
-  Closures c;
-  c.names = names;
-  c.fds = &fds;
-  c.userBegin.assign(static_cast<std::size_t>(names) + 1, 0);
-  for (const Fd& fd : fds) {
-    for (int a : fd.left) ++c.userBegin[a + 1];
-  }
-  for (int a = 0; a < names; ++a) c.userBegin[a + 1] += c.userBegin[a];
-  c.users.resize(static_cast<std::size_t>(c.userBegin[names]));
-  std::vector<int> next(c.userBegin.begin(), c.userBegin.end() - 1);
-  for (std::size_t d = 0; d < fds.size(); ++d) {
-    for (int a : fds[d].left) c.users[next[a]++] = static_cast<int>(d);
-  }
-  c.words.assign(static_cast<std::size_t>(names), 0);
-  c.queued.assign(static_cast<std::size_t>(names), 0);
-  return c;
-}
-
-// Closes the starts that the caller has set in words, a bit per start.
-void closeAll(Closures& c) {
-  const std::vector<Fd>& fds = *c.fds;
-  const auto grow = [&](int a, std::uint64_t bits) {
-    if ((bits & ~c.words[a]) == 0) return;
-    c.words[a] |= bits;
-    if (!c.queued[a]) {
-      c.queued[a] = 1;
-      c.queue.push_back(a);
-    }
-  };
-  c.queue.clear();
-  for (int a = 0; a < c.names; ++a) {
-    if (c.words[a] != 0) {
-      c.queued[a] = 1;
-      c.queue.push_back(a);
-    }
-  }
-  for (const Fd& fd : fds) {
-    if (fd.left.empty()) grow(fd.right, ~std::uint64_t{0});
-  }
-  for (std::size_t next = 0; next < c.queue.size(); ++next) {
-    const int a = c.queue[next];
-    c.queued[a] = 0;
-    for (int i = c.userBegin[a]; i < c.userBegin[a + 1]; ++i) {
-      const Fd& fd = fds[c.users[i]];
-      std::uint64_t bits = ~std::uint64_t{0};
-      for (int b : fd.left) bits &= c.words[b];
-      grow(fd.right, bits);
-    }
-  }
 }
 
 // What the source's dependencies show of a relation whose projection is

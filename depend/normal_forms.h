@@ -90,9 +90,10 @@ struct NumberedForm {
 // With ||F|| the source's size and N its names: O(||F||^2) time once for a
 // minimal cover. Then per relation of n names, with g projected dependencies
 // of size ||G||: the bound of project (depend/projection.h) with budget
-// kCoverBudget, m the names it takes, then O(kWorkBudget + n * (n + ||G||) +
-// kKeyBudget^2 * g * n / 64) for keys and forms (the middle term for the one
-// key and the one witness shrunk past the budget), or 2^kExactNames
+// kCoverBudget, m the names it takes, then O(kWorkBudget + (n + 64) *
+// (n + ||G||) + kKeyBudget^2 * g * n / 64) for keys and forms (the middle
+// term for the one key and the one witness shrunk past the budget, and the
+// superkey closures taken ahead), or 2^kExactNames
 // closures of O(||F||) when the projection is past its budget; O(||F|| +
 // min(N, 4096)^2 / 8 + 20 * kCoverBudget * m + kKeyBudget * n) memory.
 NormalFormReport normalForms(const Decomposition& decomposition,

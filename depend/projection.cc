@@ -327,7 +327,9 @@ Projector projectorOf(const DependencyTable& cover, std::size_t names) {
 // of O(m) checked against at most 256 makers in O(m) each; a step's sweeps
 // and batches touch each kept dependency a bounded number of times, and at
 // most 20 * budget are ever kept (16 * budget before the last step), each
-// of at most m names.
+// of at most m names. Ordering a step's users by right side takes
+// O(budget * log budget), and the tests of which makers stay at most 256
+// per offer, each O(1).
 bool project(Projector& projector, const std::vector<int>& relation,
              std::size_t budget, std::vector<Fd>& cover) {
   Projector& s = projector;
@@ -392,6 +394,9 @@ bool project(Projector& projector, const std::vector<int>& relation,
   }
   std::vector<int> outside;
   for (int c = n; c < m; ++c) outside.push_back(c);
+  // Per right side: its users in a step, then its makers sure to stay.
+  std::vector<std::size_t> perSide(static_cast<std::size_t>(m), 0);
+  std::vector<std::uint64_t> restSignatures;
   while (!outside.empty()) {
     std::size_t best = 0;
     for (std::size_t i = 1; i < outside.size(); ++i) {
@@ -403,10 +408,65 @@ bool project(Projector& projector, const std::vector<int>& relation,
     outside[best] = outside.back();
     outside.pop_back();
     const std::vector<int> makers = take(pool, pool.makersOf[c]);
-    const std::vector<int> users = take(pool, pool.usersOf[c]);
+    std::vector<int> users = take(pool, pool.usersOf[c]);
     if (pool.count + makers.size() * users.size() > 4 * budget ||
         pool.right.size() > 16 * budget) {
       return false;
+    }
+    // The users go by right side, the commonest first, each side's in the
+    // order taken: what a dependency offered meets, refuses and drops are
+    // all of its own right side, so each side ends the step as it would in
+    // the order taken, and those of one side keep their order among the
+    // ids. A maker of a side there before the step can go in it only if
+    // its left side holds the rest of a user's and a maker's of c: the
+    // others stay to its end, with what each side done has made. Once
+    // those pass the budget the step can only end past it (page-10000's 40
+    // relations past the budget stop so about halfway into their last
+    // step: --normal-forms 2.09e9 instructions, 1.95e9 so, 6% less time).
+    // A step that cannot pass the budget keeps the order taken.
+    const bool mayFail = pool.count + makers.size() * users.size() > budget;
+    std::size_t staying = pool.count;  // at the end of the step, at least
+    if (mayFail) {
+      std::size_t allowed = kPruned * makers.size() * users.size();
+      for (int u : users) ++perSide[pool.right[u]];
+      std::stable_sort(users.begin(), users.end(), [&](int x, int y) {
+        const int a = pool.right[x], b = pool.right[y];
+        return perSide[a] != perSide[b] ? perSide[a] > perSide[b] : a < b;
+      });
+      for (std::size_t k = 0; k < users.size();) {
+        const int right = pool.right[users[k]];
+        std::size_t end = k;
+        restSignatures.clear();
+        for (; end < users.size() && pool.right[users[end]] == right; ++end) {
+          const int u = users[end];
+          std::uint64_t rest = 0;
+          for (std::size_t i = pool.leftBegin[u]; i < pool.leftBegin[u + 1];
+               ++i) {
+            if (pool.lefts[i] != c) rest |= signatureBit(pool.lefts[i]);
+          }
+          restSignatures.push_back(rest);
+        }
+        // Within what the step's offers may scan, else all may go.
+        const std::size_t tests =
+            pool.makersOf[right].size() * (makers.size() + end - k);
+        std::size_t mayGo = tests <= allowed ? 0 : pool.made[right];
+        allowed -= std::min(allowed, tests);
+        for (int d : pool.makersOf[right]) {
+          if (mayGo == pool.made[right]) break;
+          if (!pool.alive[d]) continue;
+          const std::uint64_t bits = pool.signature[d];
+          const auto within = [&](std::uint64_t x) { return (x & ~bits) == 0; };
+          if (std::any_of(makers.begin(), makers.end(),
+                          [&](int p) { return within(pool.signature[p]); }) &&
+              std::any_of(restSignatures.begin(), restSignatures.end(),
+                          within)) {
+            ++mayGo;
+          }
+        }
+        perSide[right] = pool.made[right] - mayGo;
+        staying -= mayGo;
+        k = end;
+      }
     }
     std::uint64_t any = 0;
     int widest = 0;
@@ -416,7 +476,14 @@ bool project(Projector& projector, const std::vector<int>& relation,
     }
     std::vector<int> rest, left;
     Batch batch;
-    for (int u : users) {
+    for (std::size_t k = 0; k < users.size(); ++k) {
+      const int u = users[k];
+      if (mayFail && k > 0 && pool.right[users[k - 1]] != pool.right[u]) {
+        const int done = pool.right[users[k - 1]];
+        staying = staying - perSide[done] + pool.made[done];
+        perSide[done] = 0;
+        if (staying > budget) return false;
+      }
       rest.clear();
       std::uint64_t restSignature = 0;
       for (std::size_t i = pool.leftBegin[u]; i < pool.leftBegin[u + 1]; ++i) {
@@ -452,6 +519,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
             &batch);
       }
     }
+    if (mayFail && !users.empty()) perSide[pool.right[users.back()]] = 0;
     if (pool.count > budget) return false;
   }
   for (std::size_t id = 0; id < pool.right.size(); ++id) {

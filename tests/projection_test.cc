@@ -138,5 +138,48 @@ TEST(Projection, PastTheBudgetAnswersFalse) {
   EXPECT_EQ(projected.size(), 2u);
 }
 
+// The last step kills more of one right side than it adds there: a count of
+// those that stay must leave them out, or the step would seem to end past a
+// budget it meets. Names: a1 0, a2 1, x 2, r1 3, r2 4, y1..y3 5..7, w1..w7
+// 8..14 in the relation; c 15 and e1..e3 16..18 outside. Eliminating e_k
+// makes a1,x,y_k -> r2; eliminating c last makes a1,w_j -> r1 and
+// a2,w_j -> r1 (14), then a1,x -> r2, which drops the three, and
+// a2,x -> r2: 16 at the end, and 16 before the first step.
+TEST(Projection, TheLastStepCountsOnlyTheMakersThatStay) {
+  std::vector<std::pair<std::vector<int>, int>> rules = {
+      {{0}, 15}, {{1}, 15}, {{2, 15}, 4}};
+  for (int k = 0; k < 3; ++k) {
+    rules.push_back({{0, 5 + k}, 16 + k});
+    rules.push_back({{2, 16 + k}, 4});
+  }
+  for (int j = 0; j < 7; ++j) rules.push_back({{8 + j, 15}, 3});
+  std::sort(rules.begin(), rules.end());
+  constexpr std::size_t kAll = 19;
+  DependencyTable t;
+  for (const auto& [left, right] : rules) {
+    t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+    t.rightBegin.push_back(static_cast<int>(t.rights.size()));
+    t.lefts.insert(t.lefts.end(), left.begin(), left.end());
+    t.rights.push_back(right);
+  }
+  t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+  t.rightBegin.push_back(static_cast<int>(t.rights.size()));
+  indexUsers(t, kAll);
+  const DependencyTable cover = minimalCover(t, kAll);
+  Projector projector = projectorOf(cover, kAll);
+  std::vector<int> relation(15);
+  for (int a = 0; a < 15; ++a) relation[a] = a;
+  std::vector<Fd> projected;
+  EXPECT_FALSE(project(projector, relation, 15, projected));
+  projected.clear();
+  ASSERT_TRUE(project(projector, relation, 16, projected));
+  std::sort(projected.begin(), projected.end());
+  ASSERT_EQ(projected.size(), 16u);
+  EXPECT_EQ(projected[0].left, (std::vector<int>{0, 2}));
+  EXPECT_EQ(projected[0].right, 4);
+  EXPECT_EQ(projected[8].left, (std::vector<int>{1, 2}));
+  EXPECT_EQ(projected[8].right, 4);
+}
+
 }  // namespace
 }  // namespace fdkeeper
