@@ -184,15 +184,14 @@ std::uint64_t grow(SmallParts& parts, int p, std::uint64_t reach,
       std::uint64_t lower = 0;
       forEachBitOf(part, [&](int a) { lower |= closureOfOne(parts, p, a); });
       const std::uint64_t given =
-          (lower & members) == members ? members
-                                       : closeMask(parts, part, members) &
-                                             members;
+          (lower & members) == members
+              ? members
+              : closeMask(parts, part, members) & members;
       std::uint64_t added = given & ~reach;
       if (added == 0) continue;
       reach |= added;
       // A name's reach of one lies within every reach that holds it.
-      forEachBitOf(added,
-                   [&](int a) { reach |= parts.reachOfOne[base + a]; });
+      forEachBitOf(added, [&](int a) { reach |= parts.reachOfOne[base + a]; });
       if (goal != 0 && (reach & goal) == goal) return reach;
       if (reach == whole) break;
       grown = true;
@@ -230,8 +229,7 @@ std::vector<int> namesOfMask(const SmallParts& parts, int p,
 }  // namespace
 
 void makeSmallParts(SmallParts& parts, std::size_t names,
-                    const DependencyTable& t,
-                    const ComponentList& components) {
+                    const DependencyTable& t, const ComponentList& components) {
   parts = SmallParts{};
   for (int d : t.unconditional) {
     if (t.rightBegin[d] < t.rightBegin[d + 1]) return;
@@ -304,8 +302,8 @@ void makeSmallParts(SmallParts& parts, std::size_t names,
   dependencies = {};
   componentsOf = {};
   partOfRoot = {};
-  indexByOneKey(static_cast<std::size_t>(small), parts.partOf,
-                parts.nameBegin, parts.names);
+  indexByOneKey(static_cast<std::size_t>(small), parts.partOf, parts.nameBegin,
+                parts.names);
   for (int p = 0; p < small; ++p) {
     for (int i = parts.nameBegin[p]; i < parts.nameBegin[p + 1]; ++i) {
       parts.bitOf[parts.names[i]] =
@@ -328,9 +326,8 @@ void makeSmallParts(SmallParts& parts, std::size_t names,
   parts.componentMasks.resize(byPart.size());
   for (std::size_t i = 0; i < byPart.size(); ++i) {
     std::uint64_t mask = 0;
-    forEachMember(components, static_cast<std::size_t>(byPart[i]), [&](int a) {
-      mask |= std::uint64_t{1} << parts.bitOf[a];
-    });
+    forEachMember(components, static_cast<std::size_t>(byPart[i]),
+                  [&](int a) { mask |= std::uint64_t{1} << parts.bitOf[a]; });
     parts.componentMasks[i] = mask;
   }
   parts.closureOfOne.assign(parts.names.size(), 0);
@@ -340,12 +337,10 @@ void makeSmallParts(SmallParts& parts, std::size_t names,
 bool partReaches(SmallParts& parts, const DependencyTable& t, int d) {
   const int p = smallPartOfDependency(parts, t, d);
   load(parts, t, p);
-  const std::uint64_t start =
-      maskOf(parts, t.lefts.data() + t.leftBegin[d],
-             t.lefts.data() + t.leftBegin[d + 1]);
-  const std::uint64_t goal =
-      maskOf(parts, t.rights.data() + t.rightBegin[d],
-             t.rights.data() + t.rightBegin[d + 1]);
+  const std::uint64_t start = maskOf(parts, t.lefts.data() + t.leftBegin[d],
+                                     t.lefts.data() + t.leftBegin[d + 1]);
+  const std::uint64_t goal = maskOf(parts, t.rights.data() + t.rightBegin[d],
+                                    t.rights.data() + t.rightBegin[d + 1]);
   if (parts.part != p || parts.start != start) {
     parts.part = p;
     parts.start = start;
@@ -360,8 +355,7 @@ bool partReaches(SmallParts& parts, const DependencyTable& t, int d) {
   return (parts.reach & goal) == goal;
 }
 
-std::vector<int> partCurrentReach(SmallParts& parts,
-                                  const DependencyTable& t) {
+std::vector<int> partCurrentReach(SmallParts& parts, const DependencyTable& t) {
   if (!parts.final) {
     load(parts, t, parts.part);
     parts.reach = grow(parts, parts.part, parts.reach, 0, parts.final);
@@ -381,9 +375,8 @@ int smallPartOfNames(const SmallParts& parts, const std::vector<int>& start) {
 std::vector<int> partReachFrom(SmallParts& parts, const DependencyTable& t,
                                int p, const std::vector<int>& start) {
   load(parts, t, p);
-  const std::uint64_t from =
-      reachesOfOnes(parts, p, maskOf(parts, start.data(),
-                                     start.data() + start.size()));
+  const std::uint64_t from = reachesOfOnes(
+      parts, p, maskOf(parts, start.data(), start.data() + start.size()));
   bool final = false;
   return namesOfMask(parts, p, grow(parts, p, from, 0, final));
 }
@@ -398,9 +391,8 @@ bool partReachesFrom(SmallParts& parts, const DependencyTable& t, int p,
       maskOf(parts, goal.data(), goal.data() + goal.size());
   if (wanted == 0) return true;
   load(parts, t, p);
-  const std::uint64_t from =
-      reachesOfOnes(parts, p, maskOf(parts, start.data(),
-                                     start.data() + start.size()));
+  const std::uint64_t from = reachesOfOnes(
+      parts, p, maskOf(parts, start.data(), start.data() + start.size()));
   bool final = false;
   return (grow(parts, p, from, wanted, final) & wanted) == wanted;
 }

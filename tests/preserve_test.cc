@@ -194,9 +194,9 @@ TEST(Preserve, DisjointPiecesOfEverySize) {
     }
     EXPECT_FALSE(want.empty()) << size;
     EXPECT_LT(want.size(), dependencies.size()) << size;
-    EXPECT_EQ(testing_support::showLosses(want),
-              testing_support::showLosses(
-                  lostDependencies(d, dependencies, false)))
+    EXPECT_EQ(
+        testing_support::showLosses(want),
+        testing_support::showLosses(lostDependencies(d, dependencies, false)))
         << size;
     const std::vector<Loss> first = lostDependencies(d, dependencies, true);
     ASSERT_EQ(1u, first.size()) << size;
