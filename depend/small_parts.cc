@@ -330,11 +330,13 @@ void makeSmallParts(SmallParts& parts, std::size_t names,
                   [&](int a) { mask |= std::uint64_t{1} << parts.bitOf[a]; });
     parts.componentMasks[i] = mask;
   }
+  parts.preserved.assign(static_cast<std::size_t>(count), 0);
   parts.closureOfOne.assign(parts.names.size(), 0);
   parts.reachOfOne.assign(parts.names.size(), 0);
 }
 
 bool partReaches(SmallParts& parts, const DependencyTable& t, int d) {
+  if (parts.preserved[d]) return true;
   const int p = smallPartOfDependency(parts, t, d);
   load(parts, t, p);
   const std::uint64_t start = maskOf(parts, t.lefts.data() + t.leftBegin[d],
@@ -348,11 +350,11 @@ bool partReaches(SmallParts& parts, const DependencyTable& t, int d) {
     // The reach of one name is its reach of one, settled.
     parts.final = (start & (start - 1)) == 0;
   }
-  if ((parts.reach & goal) == goal || parts.final) {
-    return (parts.reach & goal) == goal;
+  if ((parts.reach & goal) != goal && !parts.final) {
+    parts.reach = grow(parts, p, parts.reach, goal, parts.final);
   }
-  parts.reach = grow(parts, p, parts.reach, goal, parts.final);
-  return (parts.reach & goal) == goal;
+  parts.preserved[d] = (parts.reach & goal) == goal ? 1 : 0;
+  return parts.preserved[d] != 0;
 }
 
 std::vector<int> partCurrentReach(SmallParts& parts, const DependencyTable& t) {

@@ -34,6 +34,10 @@ struct SmallParts {
   // Per small part: its components as masks, and its dependencies.
   std::vector<int> componentBegin, dependencyBegin, dependencies;
   std::vector<std::uint64_t> componentMasks;
+  // Per dependency: found preserved, so that a walk over the dependencies
+  // again answers at once (copies-2048 with --explain, whose second walk cost
+  // 3.3e7 instructions without these).
+  std::vector<char> preserved;
   // At the position of each name in names: the closure of the name alone
   // within its part, and its reach, each 0 until made (both hold the name).
   std::vector<std::uint64_t> closureOfOne, reachOfOne;
@@ -71,7 +75,7 @@ inline int smallPartOfDependency(const SmallParts& parts,
 // small part p: its reach holds its right side. Dependencies of one left
 // side asked in a row share one reach. O(size of p) time, besides the
 // reaches of single names made once each in the life of parts, and O(1)
-// memory beyond parts.
+// memory beyond parts; a dependency found preserved before costs O(1).
 bool partReaches(SmallParts& parts, const DependencyTable& table, int d);
 
 // Returns the latest reach of partReaches, grown to its end, ascending.
