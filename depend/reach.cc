@@ -159,6 +159,7 @@ struct ReachEngine {
   // MB at the peak with them, 20 MB without). Until then the components are
   // read from source, when the engine is made over one.
   const Source* source = nullptr;
+  bool membersMade = false;  // members copied from source
   bool built = false;
   std::size_t askedBudget = 0;
   bool budgetAsked = false;
@@ -1043,19 +1044,26 @@ std::vector<int> sortedReach(const ReachEngine& e) {
   return names;
 }
 
+// Copies the components from the source on first need: the repair's first
+// question of a preserving source reads only them (copies-2048 with
+// --repair: 6.7e7 instructions for the tables it would build besides).
+void ensureMembers(ReachEngine& e) {
+  if (e.source == nullptr || e.membersMade) return;
+  e.membersMade = true;
+  const std::vector<int>& begin = e.source->componentBegin;
+  const std::vector<int>& names = e.source->componentNames;
+  e.members.reserve(begin.size() - 1);
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    e.members.emplace_back(names.begin() + begin[c],
+                           names.begin() + begin[c + 1]);
+  }
+}
+
 // Builds the tables of the engine on first need.
 void ensureBuilt(ReachEngine& e) {
   if (e.built) return;
   e.built = true;
-  if (e.source != nullptr) {
-    const std::vector<int>& begin = e.source->componentBegin;
-    const std::vector<int>& names = e.source->componentNames;
-    e.members.reserve(begin.size() - 1);
-    for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
-      e.members.emplace_back(names.begin() + begin[c],
-                             names.begin() + begin[c + 1]);
-    }
-  }
+  ensureMembers(e);
   build(e);
   if (e.budgetAsked) e.budget = e.askedBudget;
 }
@@ -1071,7 +1079,7 @@ bool smallReady(ReachEngine& e) {
     e.smallState = -1;
     if (t.leftBegin.size() - 1 <= 32 * names) {
       ComponentList components;
-      if (e.source != nullptr && !e.built) {
+      if (e.source != nullptr && !e.membersMade) {
         components.begin = &e.source->componentBegin;
         components.names = &e.source->componentNames;
       } else {
@@ -1309,8 +1317,8 @@ void setPresent(Reach& reach, int c, bool present) {
 }
 
 bool isPresent(const Reach& reach, int c) {
-  ensureBuilt(*reach.engine);
-  return reach.engine->present[c] != 0;
+  // Every component is present until setPresent, which builds the tables.
+  return !reach.engine->built || reach.engine->present[c] != 0;
 }
 
 void addComponents(Reach& reach, std::vector<std::vector<int>> components) {
@@ -1332,7 +1340,7 @@ const DependencyTable& tableOf(const Reach& reach) {
 }
 
 const std::vector<std::vector<int>>& componentsOf(const Reach& reach) {
-  ensureBuilt(*reach.engine);
+  ensureMembers(*reach.engine);
   return reach.engine->members;
 }
 
