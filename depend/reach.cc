@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "depend/bits.h"
+#include "depend/small_parts.h"
 #include "depend/source.h"
 
 namespace fdkeeper {
@@ -153,6 +154,24 @@ struct ReachEngine {
   const DependencyTable* table = nullptr;
   AttributeIndex ownIndex;
   DependencyTable ownTable;
+  // The tables below are built on first need: a source made of small linked
+  // parts, all of them decided on masks, never needs them (copies-4096: 44
+  // MB at the peak with them, 20 MB without). Until then the components are
+  // read from source, when the engine is made over one.
+  const Source* source = nullptr;
+  bool membersMade = false;  // members copied from source
+  bool built = false;
+  std::size_t askedBudget = 0;
+  bool budgetAsked = false;
+  // The small linked parts (depend/small_parts.h), found on the first
+  // question while every component is present and no source is noted; each
+  // dependency lying in one is decided there on masks, and so are reaches
+  // from starts within one (copies-4096: 4,096 parts of 20 names; the
+  // verdict costs 1.7e8 instructions so, 1.37e9 through the tables).
+  // smallState: 0 not looked for yet, 1 in use, -1 not used.
+  int smallState = 0;
+  SmallParts small;
+  bool latestSmall = false;  // the latest reaches was decided there
   // The names of each component, ascending. Component c holds attribute a
   // when c is in holders[holderBegin[a] .. holderBegin[a + 1]).
   std::vector<std::vector<int>> members;
@@ -1076,6 +1095,62 @@ std::vector<int> sortedReach(const ReachEngine& e) {
   return names;
 }
 
+// Copies the components from the source on first need: the repair's first
+// question of a preserving source reads only them (copies-2048 with
+// --repair: 6.7e7 instructions for the tables it would build besides).
+void ensureMembers(ReachEngine& e) {
+  if (e.source == nullptr || e.membersMade) return;
+  e.membersMade = true;
+  const std::vector<int>& begin = e.source->componentBegin;
+  const std::vector<int>& names = e.source->componentNames;
+  e.members.reserve(begin.size() - 1);
+  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
+    e.members.emplace_back(names.begin() + begin[c],
+                           names.begin() + begin[c + 1]);
+  }
+}
+
+// Builds the tables of the engine on first need.
+void ensureBuilt(ReachEngine& e) {
+  if (e.built) return;
+  e.built = true;
+  ensureMembers(e);
+  build(e);
+  if (e.budgetAsked) e.budget = e.askedBudget;
+}
+
+// Returns true when the small parts are in use, finding them on the first
+// call. Not where the dependencies outnumber the names 32 to 1: their parts
+// would be too dense for masks (mined-1000000: 1,000,000 dependencies on one
+// part of 60 names), and finding them would cost a pass over the input.
+bool smallReady(ReachEngine& e) {
+  if (e.smallState == 0) {
+    const DependencyTable& t = *e.table;
+    const std::size_t names = e.index->names.size();
+    e.smallState = -1;
+    if (t.leftBegin.size() - 1 <= 32 * names) {
+      ComponentList components;
+      if (e.source != nullptr && !e.membersMade) {
+        components.begin = &e.source->componentBegin;
+        components.names = &e.source->componentNames;
+      } else {
+        components.lists = &e.members;
+      }
+      makeSmallParts(e.small, names, t, components);
+      if (e.small.usable) e.smallState = 1;
+    }
+  }
+  return e.smallState == 1;
+}
+
+// Stops using the small parts for good: components leave or join, or
+// sources are noted, which the masks do not follow.
+void stopSmall(ReachEngine& e) {
+  if (e.smallState == 1) e.small = SmallParts{};
+  e.smallState = -1;
+  e.latestSmall = false;
+}
+
 }  // namespace
 
 // The engine changes under every call that takes a Reach&, though the
@@ -1098,7 +1173,6 @@ Reach makeReach(AttributeIndex index, const DependencySet& dependencies,
   e.index = &e.ownIndex;
   e.table = &e.ownTable;
   e.members = std::move(components);
-  build(e);
   return reach;
 }
 
@@ -1108,12 +1182,7 @@ Reach makeReach(const Source& source) {
   ReachEngine& e = *reach.engine;
   e.index = &source.index;
   e.table = &source.dependencies;
-  const std::vector<int>& begin = source.componentBegin;
-  for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
-    e.members.emplace_back(source.componentNames.begin() + begin[c],
-                           source.componentNames.begin() + begin[c + 1]);
-  }
-  build(e);
+  e.source = &source;
   return reach;
 }
 
@@ -1125,14 +1194,26 @@ Reach makeReach(const AttributeIndex& index, const DependencyTable& table,
   e.index = &index;
   e.table = &table;
   e.members = std::move(components);
-  build(e);
   return reach;
 }
 
-bool reaches(Reach& reach, int d) { return grow(engineOf(reach), d); }
+bool reaches(Reach& reach, int d) {
+  ReachEngine& e = engineOf(reach);
+  const DependencyTable& t = *e.table;
+  if (t.rightBegin[d] == t.rightBegin[d + 1]) return true;
+  if (smallReady(e) && t.leftBegin[d] < t.leftBegin[d + 1] &&
+      smallPartOfDependency(e.small, t, d) >= 0) {
+    e.latestSmall = true;
+    return partReaches(e.small, t, d);
+  }
+  e.latestSmall = false;
+  ensureBuilt(e);
+  return grow(e, d);
+}
 
 std::vector<int> currentReach(Reach& reach) {
   ReachEngine& e = engineOf(reach);
+  if (e.latestSmall) return partCurrentReach(e.small, *e.table);
   if (!e.settled) {
     // No name is stamped as wanted: the reach grows to its end.
     e.rightMissing = 1;
@@ -1144,6 +1225,8 @@ std::vector<int> currentReach(Reach& reach) {
 
 void noteSources(Reach& reach) {
   ReachEngine& e = engineOf(reach);
+  stopSmall(e);
+  ensureBuilt(e);
   if (e.noting) return;
   e.noting = true;
   e.live = -1;  // a reach begun before has no notes
@@ -1153,7 +1236,7 @@ bool supportOf(Reach& reach, int d, std::vector<int>& components) {
   ReachEngine& e = engineOf(reach);
   const DependencyTable& t = *e.table;
   components.clear();
-  if (!e.noting) return false;
+  if (!e.noting || e.latestSmall) return false;
   // The reach must be the one of d's left side.
   if (e.live < 0 || !sameLeft(t, e.live, d)) return false;
   if (e.makerBegin.empty()) {
@@ -1230,6 +1313,11 @@ bool supportOf(Reach& reach, int d, std::vector<int>& components) {
 
 std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
   ReachEngine& e = engineOf(reach);
+  if (smallReady(e)) {
+    const int p = smallPartOfNames(e.small, start);
+    if (p >= 0) return partReachFrom(e.small, *e.table, p, start);
+  }
+  ensureBuilt(e);
   startReachFrom(e, start.data(), start.data() + start.size());
   // No name is stamped as wanted: the reach grows to its end. It belongs to
   // no dependency, so the next one starts its own.
@@ -1243,6 +1331,11 @@ std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
 bool reachesFrom(Reach& reach, const std::vector<int>& start,
                  const std::vector<int>& goal) {
   ReachEngine& e = engineOf(reach);
+  if (smallReady(e)) {
+    const int p = smallPartOfNames(e.small, start);
+    if (p >= 0) return partReachesFrom(e.small, *e.table, p, start, goal);
+  }
+  ensureBuilt(e);
   startReachFrom(e, start.data(), start.data() + start.size());
   // It belongs to no dependency, so the next one starts its own.
   e.live = -1;
@@ -1258,7 +1351,9 @@ bool reachesFrom(Reach& reach, const std::vector<int>& start,
 
 void setPresent(Reach& reach, int c, bool present) {
   ReachEngine& e = engineOf(reach);
+  ensureBuilt(e);
   if ((e.present[c] != 0) == present) return;
+  stopSmall(e);
   e.present[c] = present ? 1 : 0;
   e.live = -1;
 
@@ -1273,11 +1368,14 @@ void setPresent(Reach& reach, int c, bool present) {
 }
 
 bool isPresent(const Reach& reach, int c) {
-  return reach.engine->present[c] != 0;
+  // Every component is present until setPresent, which builds the tables.
+  return !reach.engine->built || reach.engine->present[c] != 0;
 }
 
 void addComponents(Reach& reach, std::vector<std::vector<int>> components) {
   ReachEngine& e = engineOf(reach);
+  stopSmall(e);
+  ensureBuilt(e);
   for (std::vector<int>& members : components) {
     e.members.push_back(std::move(members));
   }
@@ -1293,10 +1391,12 @@ const DependencyTable& tableOf(const Reach& reach) {
 }
 
 const std::vector<std::vector<int>>& componentsOf(const Reach& reach) {
+  ensureMembers(*reach.engine);
   return reach.engine->members;
 }
 
 std::pair<const int*, const int*> holdersOf(const Reach& reach, int a) {
+  ensureBuilt(*reach.engine);
   const ReachEngine& e = *reach.engine;
   const int* holders = e.holders.data();
   return {holders + e.holderBegin[a], holders + e.holderBegin[a + 1]};
@@ -1305,7 +1405,12 @@ std::pair<const int*, const int*> holdersOf(const Reach& reach, int a) {
 ClosureScratch& scratchOf(Reach& reach) { return reach.engine->scratch; }
 
 void setBudget(Reach& reach, std::size_t budget) {
-  engineOf(reach).budget = budget;
+  ReachEngine& e = engineOf(reach);
+  // A budget is for tests of the states, which the masks would bypass.
+  stopSmall(e);
+  e.askedBudget = budget;
+  e.budgetAsked = true;
+  if (e.built) e.budget = budget;
 }
 
 }  // namespace fdkeeper

@@ -19,7 +19,10 @@ struct Source;
 // The engine over one table of dependencies and a list of components, each
 // present until left out. A dependency counts as known when some present
 // component holds all its names, or once a reach found it preserved while
-// the components present stayed the same.
+// the components present stayed the same. While every component is present
+// and no source is noted, questions within a small linked part are decided
+// on masks there (depend/small_parts.h); the engine's own tables are built
+// when a question first needs them.
 struct Reach {
   std::unique_ptr<ReachEngine> engine;
   Reach();
@@ -105,7 +108,8 @@ std::pair<const int*, const int*> holdersOf(const Reach& reach, int a);
 ClosureScratch& scratchOf(Reach& reach);
 
 // Sets the budget of state entries past which a reach drops its resumable
-// closures (for tests: the answers are the same for every budget).
+// closures, and keeps every later question to the engine's tables, small
+// parts included (for tests: the answers are the same for every budget).
 void setBudget(Reach& reach, std::size_t budget);
 
 }  // namespace fdkeeper

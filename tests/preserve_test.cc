@@ -147,6 +147,80 @@ TEST(Preserve, HubPassedOverIsVisitedWhenItsPartGrows) {
             AttributeSet({"h", "k", "p", "q", "x3"}));
 }
 
+// A source of disjoint pieces decides each piece alone: on single words
+// when it has at most 64 names, through the engine's tables past that. A
+// piece p of each size and a piece q of 9 names here, chains with some left
+// sides of two names and a name z in no component, lose some dependencies
+// and keep others; the losses, their reaches and the reaches of starts
+// within a piece and across two must be the literal ones, also under a
+// budget of 0, which keeps to the tables.
+TEST(Preserve, DisjointPiecesOfEverySize) {
+  for (const int size : {20, 64, 65}) {
+    Decomposition d;
+    DependencySet dependencies;
+    for (const std::string piece : {"p", "q"}) {
+      const int chain = (piece == "p" ? size : 9) - 1;  // and z
+      const auto name = [&](int i) {
+        return piece + std::to_string(i % chain);
+      };
+      for (int i = 0; i + 1 < chain; ++i) {
+        dependencies.insert({{name(i)}, {name(i + 1)}});
+        if (i % 3 == 0) {
+          dependencies.insert({{name(i), name(i + 2)}, {name(i + 5)}});
+        }
+        if (i % 4 != 3) d.insert({name(i), name(i + 1), name(i + 3)});
+      }
+      dependencies.insert({{name(1)}, {piece + "z"}});
+      dependencies.insert({{piece + "z"}, {name(0)}});
+    }
+    // The literal test is slow past a few dozen names: the tables, which the
+    // agreement tests hold to it, stand in for it on the wide pieces.
+    std::vector<Loss> want;
+    if (size > 20) {
+      want = lostDependenciesWithin(d, dependencies, false, 0);
+    } else {
+      for (const Dependency& dependency : dependencies) {
+        const AttributeSet reach =
+            literal::reach(d, dependencies, dependency.first);
+        if (!std::includes(reach.begin(), reach.end(),
+                           dependency.second.begin(),
+                           dependency.second.end())) {
+          want.push_back({dependency, reach});
+        }
+      }
+      EXPECT_EQ(testing_support::showLosses(want),
+                testing_support::showLosses(
+                    lostDependenciesWithin(d, dependencies, false, 0)));
+    }
+    EXPECT_FALSE(want.empty()) << size;
+    EXPECT_LT(want.size(), dependencies.size()) << size;
+    EXPECT_EQ(
+        testing_support::showLosses(want),
+        testing_support::showLosses(lostDependencies(d, dependencies, false)))
+        << size;
+    const std::vector<Loss> first = lostDependencies(d, dependencies, true);
+    ASSERT_EQ(1u, first.size()) << size;
+    EXPECT_EQ(toString(want[0].dependency), toString(first[0].dependency));
+    EXPECT_EQ(want[0].reach, first[0].reach) << size;
+
+    const Source source = numberSource(d, dependencies);
+    Reach reach = makeReach(source);
+    const std::vector<AttributeSet> starts = {
+        {"p0"}, {"p1", "p2"}, {"q0", "q2"}, {"p1", "q1"}};
+    for (const AttributeSet& start : starts) {
+      std::vector<int> numbers;
+      appendNumbers(source.index, start, numbers);
+      const AttributeSet literalReach = literal::reach(d, dependencies, start);
+      EXPECT_EQ(literalReach, namesOf(source.index, reachFrom(reach, numbers)))
+          << size << " from " << toString(start);
+      const std::vector<int> goal = {numbers.back() + 1};
+      EXPECT_EQ(literalReach.count(source.index.names[goal[0]]) == 1,
+                reachesFrom(reach, numbers, goal))
+          << size << " from " << toString(start);
+    }
+  }
+}
+
 // The components a preserving reach came through keep it preserving alone,
 // whatever the others: with one component left out first (so that the
 // reach also meets dependencies known from earlier reaches), every other
