@@ -52,6 +52,19 @@ std::string_view nameOf(const SourceBuilder& b, std::size_t n) {
 
 constexpr std::uint64_t kTag = 0xFFFFFFFF00000000u;
 
+// Whether two names hold the same bytes. Most names are a few bytes long: a
+// loop there, where a call to memcmp for each name interned cost a twentieth
+// of a plain run (mined-1000000: 3.5 million names of 2 or 3 bytes; bench
+// family: throughput, plain / cat).
+inline bool sameName(std::string_view x, std::string_view y) {
+  if (x.size() != y.size()) return false;
+  if (x.size() > 8) return std::memcmp(x.data(), y.data(), x.size()) == 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
 void growSlots(SourceBuilder& b) {
   const std::size_t capacity = std::max<std::size_t>(64, 2 * b.slots.size());
   b.slots.assign(capacity, 0);
@@ -436,7 +449,7 @@ int intern(SourceBuilder& b, std::string_view name) {
     }
     if ((entry & kTag) == tag) {
       const auto n = static_cast<std::size_t>(entry & ~kTag) - 1;
-      if (nameOf(b, n) == name) return static_cast<int>(n);
+      if (sameName(nameOf(b, n), name)) return static_cast<int>(n);
     }
   }
 }
