@@ -179,7 +179,8 @@ struct Sorted {
 // whole to whether it fits; at moves past the record. A set of a few
 // numbers is decoded, sorted and put in the key from an array on the stack,
 // with no vector between, which took twice the instructions (mined-100000:
-// 3.5e7 instructions to key 100,000 records, 2.9e7 so; bench family: throughput, plain / cat).
+// 3.5e7 instructions to key 100,000 records, 2.9e7 so; bench family:
+// throughput, plain / cat).
 std::uint64_t keyAt(const std::string& records, std::size_t& at, int sides,
                     const std::vector<int>& rank, int width,
                     std::vector<int>& set, bool& whole) {
@@ -467,7 +468,7 @@ void appendRecords(const std::string& records, const Sorted& sorted, int width,
 
 }  // namespace
 
-int intern(SourceBuilder& b, std::string_view name) {
+int internName(SourceBuilder& b, std::string_view name) {
   if (2 * (b.nameEnds.size() + 1) > b.slots.size()) growSlots(b);
   const std::size_t mask = b.slots.size() - 1;
   const std::uint64_t hash = hashOf(name);
@@ -514,6 +515,7 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
   std::string().swap(b.nameBytes);  // assigning {} would keep its room
   b.nameEnds = {};
   b.slots = {};
+  b.recent = {};
   if (finalNumbers != nullptr) *finalNumbers = rank;
 
   {
