@@ -235,6 +235,52 @@ std::uint64_t keyAt(const std::string& records, std::size_t& at, int sides,
   return key << (width * room + (64 - width * symbols));
 }
 
+// The place of the lowest set bit of a word that is not 0, by a de Bruijn
+// sequence: standard C++17 has no such call.
+inline int lowestBit(std::uint64_t word) {
+  static constexpr int kPlace[64] = {
+      0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,
+      62, 55, 59, 36, 53, 51, 43, 22, 45, 39, 33, 30, 24, 18, 12, 5,
+      63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21, 44, 32, 23, 11,
+      46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+  return kPlace[((word & (~word + 1)) * 0x03F79D71B4CB0A89u) >> 58];
+}
+
+// keyAt for fewer than 64 names, whose numbers + 1 take a byte each: a set
+// is gathered as a mask of its ranks and read out ascending, with no sort
+// and no repeat to drop (mined-1000000: 61 names; bench family: throughput,
+// plain / cat).
+std::uint64_t keyOfMasks(const std::string& records, std::size_t& at, int sides,
+                         const std::vector<int>& rank, int width, bool& whole) {
+  const int symbols = 64 / width;
+  std::uint64_t key = 0;
+  int room = symbols;
+  whole = true;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  for (int side = 0; side < sides; ++side) {
+    std::uint64_t mask = 0;
+    for (unsigned byte = bytes[at++]; byte != 0; byte = bytes[at++]) {
+      mask |= std::uint64_t{1} << rank[byte - 1];
+    }
+    for (; mask != 0 && whole; mask &= mask - 1) {
+      if (room == 0) {
+        whole = false;
+      } else {
+        key = key << width | static_cast<std::uint64_t>(lowestBit(mask) + 1);
+        --room;
+      }
+    }
+    if (!whole) continue;
+    if (room == 0) {
+      whole = false;
+    } else {
+      key <<= width;
+      --room;
+    }
+  }
+  return key << (width * room + (64 - width * symbols));
+}
+
 // Sorts keys ascending, eleven bits a pass from the lowest bit that any key
 // holds, each pass a read of the keys and a write in order of their digit
 // into a second array: the writes go to 2,048 places at once, each in
@@ -296,7 +342,9 @@ Sorted sortedRecords(const std::string& records, int sides,
   sorted.keys.reserve(count);
   for (std::size_t at = 0; at < records.size();) {
     bool whole = true;
-    sorted.keys.push_back(keyAt(records, at, sides, rank, width, set, whole));
+    sorted.keys.push_back(
+        names < 64 ? keyOfMasks(records, at, sides, rank, width, whole)
+                   : keyAt(records, at, sides, rank, width, set, whole));
     if (!whole) {
       sorted.whole = false;
       break;
