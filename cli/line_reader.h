@@ -28,6 +28,13 @@ struct LineReader {
   // A read failed after giving the bytes held: the file counts as broken
   // once they are taken, as it would with blocks ending at the failure.
   bool failsAfterBlock = false;
+  // The first NUL of block from the last line searched, or filled for none,
+  // known while nulKnown: one search a block, not one a line, in a file with
+  // no NUL (mined-1000000: a million calls to memchr fewer, 1 % of the
+  // instructions; bench family:
+  // throughput, plain / cat).
+  std::size_t nulAt = 0;
+  bool nulKnown = false;
 };
 
 // Opens path for reading and reads its first block, so that a file that
