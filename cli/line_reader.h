@@ -31,8 +31,7 @@ struct LineReader {
   // The first NUL of block from the last line searched, or filled for none,
   // known while nulKnown: one search a block, not one a line, in a file with
   // no NUL (mined-1000000: a million calls to memchr fewer, 1 % of the
-  // instructions; bench family:
-  // throughput, plain / cat).
+  // instructions; bench family: throughput, plain / cat).
   std::size_t nulAt = 0;
   bool nulKnown = false;
 };
