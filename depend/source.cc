@@ -52,19 +52,6 @@ std::string_view nameOf(const SourceBuilder& b, std::size_t n) {
 
 constexpr std::uint64_t kTag = 0xFFFFFFFF00000000u;
 
-// Whether two names hold the same bytes. Most names are a few bytes long: a
-// loop there, where a call to memcmp for each name interned cost a twentieth
-// of a plain run (mined-1000000: 3.5 million names of 2 or 3 bytes; bench
-// family: throughput, plain / cat).
-inline bool sameName(std::string_view x, std::string_view y) {
-  if (x.size() != y.size()) return false;
-  if (x.size() > 8) return std::memcmp(x.data(), y.data(), x.size()) == 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    if (x[i] != y[i]) return false;
-  }
-  return true;
-}
-
 void growSlots(SourceBuilder& b) {
   const std::size_t capacity = std::max<std::size_t>(64, 2 * b.slots.size());
   b.slots.assign(capacity, 0);
@@ -117,9 +104,9 @@ struct Item {
 
 // Sorts by key, most significant byte first, moving items in place within
 // the buckets of the byte: 256 buckets fill at once, a cache line each, so
-// that a pass costs a read and a write of each item (mined-1000000: 1,000,000
-// items, 16 MB, with no second array). Buckets of a few items are sorted
-// by comparison.
+// that a pass costs a read and a write of each item, with no second array
+// (copies-4096, whose records do not all fit their keys). Buckets of a few
+// items are sorted by comparison.
 void sortByKey(Item* first, Item* last, int shift) {
   for (;;) {
     const auto size = static_cast<std::size_t>(last - first);
@@ -531,7 +518,7 @@ int internName(SourceBuilder& b, std::string_view name) {
     }
     if ((entry & kTag) == tag) {
       const auto n = static_cast<std::size_t>(entry & ~kTag) - 1;
-      if (sameName(nameOf(b, n), name)) return static_cast<int>(n);
+      if (nameOf(b, n) == name) return static_cast<int>(n);
     }
   }
 }
