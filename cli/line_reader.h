@@ -44,7 +44,8 @@ bool openLines(const char* path, LineReader& reader);
 // Returns the next line of the input as a view into the reader's block,
 // valid until the next call. At the end of the input, and after a line that
 // was too long, the line is empty and not counted in reader.lines. Time
-// linear in the bytes taken; memory one block, which holds any line whole.
+// linear in the bytes taken, over the calls of a run (a block is searched
+// for NULs once); memory one block, which holds any line whole.
 std::string_view nextLine(LineReader& reader);
 
 // nextLine, copied into line.
