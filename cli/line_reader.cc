@@ -25,6 +25,7 @@ bool readMore(LineReader& reader) {
   if (reader.failsAfterBlock) reader.broken = true;
   if (reader.broken) return false;
   const std::size_t kept = reader.filled - reader.next;
+  reader.nulKnown = false;
   std::memmove(reader.block.data(), reader.block.data() + reader.next, kept);
   reader.next = 0;
   reader.filled = kept;
@@ -94,9 +95,18 @@ std::string_view nextLine(LineReader& reader) {
     reader.failed = true;
   }
   // The line is taken from the buffer up to its first NUL.
-  const void* nul = std::memchr(line, '\0', length);
-  if (nul != nullptr) {
-    length = static_cast<std::size_t>(static_cast<const char*>(nul) - line);
+  const auto lineAt = static_cast<std::size_t>(line - reader.block.data());
+  if (!reader.nulKnown || reader.nulAt < lineAt) {
+    const void* nul = std::memchr(line, '\0', reader.filled - lineAt);
+    reader.nulAt =
+        nul == nullptr
+            ? reader.filled
+            : static_cast<std::size_t>(static_cast<const char*>(nul) -
+                                       reader.block.data());
+    reader.nulKnown = true;
+  }
+  if (reader.nulAt < lineAt + length) {
+    length = reader.nulAt - lineAt;
     reader.cutAtNul = true;
   }
   return {line, length};

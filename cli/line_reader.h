@@ -28,6 +28,12 @@ struct LineReader {
   // A read failed after giving the bytes held: the file counts as broken
   // once they are taken, as it would with blocks ending at the failure.
   bool failsAfterBlock = false;
+  // The first NUL of block from the last line searched, or filled for none,
+  // known while nulKnown: one search a block, not one a line, in a file with
+  // no NUL (mined-1000000: a million calls to memchr fewer, 1 % of the
+  // instructions; bench family: throughput, plain / cat).
+  std::size_t nulAt = 0;
+  bool nulKnown = false;
 };
 
 // Opens path for reading and reads its first block, so that a file that
@@ -38,7 +44,8 @@ bool openLines(const char* path, LineReader& reader);
 // Returns the next line of the input as a view into the reader's block,
 // valid until the next call. At the end of the input, and after a line that
 // was too long, the line is empty and not counted in reader.lines. Time
-// linear in the bytes taken; memory one block, which holds any line whole.
+// linear in the bytes taken, over the calls of a run (a block is searched
+// for NULs once); memory one block, which holds any line whole.
 std::string_view nextLine(LineReader& reader);
 
 // nextLine, copied into line.

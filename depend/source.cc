@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <numeric>
 #include <utility>
 
@@ -103,9 +104,9 @@ struct Item {
 
 // Sorts by key, most significant byte first, moving items in place within
 // the buckets of the byte: 256 buckets fill at once, a cache line each, so
-// that a pass costs a read and a write of each item (mined-1000000: 1,000,000
-// items, 16 MB, with no second array). Buckets of a few items are sorted
-// by comparison.
+// that a pass costs a read and a write of each item, with no second array
+// (copies-4096, whose records do not all fit their keys). Buckets of a few
+// items are sorted by comparison.
 void sortByKey(Item* first, Item* last, int shift) {
   for (;;) {
     const auto size = static_cast<std::size_t>(last - first);
@@ -151,38 +152,206 @@ int widthFor(std::size_t names) {
   return width;
 }
 
+// The records of one kind in set order: by their keys alone when every
+// record fits whole in its key, as all do on the bench families
+// (mined-1000000: 1,000,000 keys of 8 bytes, where items of 16 bytes took
+// twice the memory and the sort's bandwidth); else by items.
+struct Sorted {
+  std::vector<std::uint64_t> keys;
+  std::vector<Item> items;
+  bool whole = true;  // keys holds them all
+};
+
+// Returns the key of the record at records[at ..] of sides sets, setting
+// whole to whether it fits; at moves past the record. A set of a few
+// numbers is decoded, sorted and put in the key from an array on the stack,
+// with no vector between, which took twice the instructions (mined-100000:
+// 3.5e7 instructions to key 100,000 records, 2.9e7 so; bench family:
+// throughput, plain / cat).
+std::uint64_t keyAt(const std::string& records, std::size_t& at, int sides,
+                    const std::vector<int>& rank, int width,
+                    std::vector<int>& set, bool& whole) {
+  const int symbols = 64 / width;
+  std::uint64_t key = 0;
+  int room = symbols;
+  whole = true;
+  const auto put = [&](std::uint64_t symbol) {
+    if (room == 0) {
+      whole = false;
+      return;
+    }
+    key = key << width | symbol;
+    --room;
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  constexpr int kFew = 16;
+  int few[kFew];
+  for (int side = 0; side < sides; ++side) {
+    int count = 0;
+    const std::size_t first = at;
+    for (unsigned byte = bytes[at++]; byte != 0; byte = bytes[at++]) {
+      std::uint32_t value = byte & 0x7F;
+      for (int shift = 7; byte & 0x80; shift += 7) {
+        byte = bytes[at++];
+        value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+      }
+      if (count == kFew) break;
+      few[count++] = rank[value - 1];
+    }
+    if (count == kFew) {
+      // More than a few: readSet, from the start of the set.
+      at = readSet(records, first, rank, set);
+      for (std::size_t i = 0; i < set.size() && whole; ++i) {
+        put(static_cast<std::uint64_t>(set[i]) + 1);
+      }
+    } else {
+      for (int i = 1; i < count; ++i) {
+        const int value = few[i];
+        int j = i;
+        for (; j > 0 && few[j - 1] > value; --j) few[j] = few[j - 1];
+        few[j] = value;
+      }
+      for (int i = 0; i < count && whole; ++i) {
+        if (i > 0 && few[i] == few[i - 1]) continue;
+        put(static_cast<std::uint64_t>(few[i]) + 1);
+      }
+    }
+    if (whole) put(0);
+  }
+  // Left-aligned, so that the first byte holds the first name.
+  return key << (width * room + (64 - width * symbols));
+}
+
+// The place of the lowest set bit of a word that is not 0, by a de Bruijn
+// sequence: standard C++17 has no such call.
+inline int lowestBit(std::uint64_t word) {
+  static constexpr int kPlace[64] = {
+      0,  1,  48, 2,  57, 49, 28, 3,  61, 58, 50, 42, 38, 29, 17, 4,
+      62, 55, 59, 36, 53, 51, 43, 22, 45, 39, 33, 30, 24, 18, 12, 5,
+      63, 47, 56, 27, 60, 41, 37, 16, 54, 35, 52, 21, 44, 32, 23, 11,
+      46, 26, 40, 15, 34, 20, 31, 10, 25, 14, 19, 9,  13, 8,  7,  6};
+  return kPlace[((word & (~word + 1)) * 0x03F79D71B4CB0A89u) >> 58];
+}
+
+// keyAt for fewer than 64 names, whose numbers + 1 take a byte each: a set
+// is gathered as a mask of its ranks and read out ascending, with no sort
+// and no repeat to drop (mined-1000000: 61 names; bench family: throughput,
+// plain / cat).
+std::uint64_t keyOfMasks(const std::string& records, std::size_t& at, int sides,
+                         const std::vector<int>& rank, int width, bool& whole) {
+  const int symbols = 64 / width;
+  std::uint64_t key = 0;
+  int room = symbols;
+  whole = true;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  for (int side = 0; side < sides; ++side) {
+    std::uint64_t mask = 0;
+    for (unsigned byte = bytes[at++]; byte != 0; byte = bytes[at++]) {
+      mask |= std::uint64_t{1} << rank[byte - 1];
+    }
+    for (; mask != 0 && whole; mask &= mask - 1) {
+      if (room == 0) {
+        whole = false;
+      } else {
+        key = key << width | static_cast<std::uint64_t>(lowestBit(mask) + 1);
+        --room;
+      }
+    }
+    if (!whole) continue;
+    if (room == 0) {
+      whole = false;
+    } else {
+      key <<= width;
+      --room;
+    }
+  }
+  return key << (width * room + (64 - width * symbols));
+}
+
+// Sorts keys ascending, eleven bits a pass from the lowest bit that any key
+// holds, each pass a read of the keys and a write in order of their digit
+// into a second array: the writes go to 2,048 places at once, each in
+// order, where the sort in place above swapped items in chains of cache
+// misses (mined-1000000: 4 passes; bench family: throughput, plain / cat).
+void sortKeys(std::vector<std::uint64_t>& keys) {
+  const std::size_t size = keys.size();
+  if (size < 256) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  std::uint64_t any = 0;
+  for (const std::uint64_t key : keys) any |= key;
+  if (any == 0) return;
+  int low = 0;
+  while (((any >> low) & 1) == 0) ++low;
+  constexpr int kDigit = 11;
+  constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
+  const int passes = (64 - low + kDigit - 1) / kDigit;
+  std::vector<std::size_t> counts(static_cast<std::size_t>(passes) * kBuckets);
+  for (const std::uint64_t key : keys) {
+    for (int p = 0; p < passes; ++p) {
+      ++counts[p * kBuckets + ((key >> (low + p * kDigit)) & (kBuckets - 1))];
+    }
+  }
+  // Not zeroed: every place is written before it is read.
+  const std::unique_ptr<std::uint64_t[]> other(new std::uint64_t[size]);
+  std::uint64_t* from = keys.data();
+  std::uint64_t* to = other.get();
+  for (int p = 0; p < passes; ++p) {
+    const int shift = low + p * kDigit;
+    std::size_t* count = counts.data() + p * kBuckets;
+    // A digit that every key shares moves nothing.
+    if (count[(from[0] >> shift) & (kBuckets - 1)] == size) continue;
+    std::size_t next = 0;
+    for (std::size_t d = 0; d < kBuckets; ++d) {
+      const std::size_t here = count[d];
+      count[d] = next;
+      next += here;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+      to[count[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
+    }
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::copy(from, from + size, keys.data());
+}
+
 // Returns the records of sides sets each in set order, repeats dropped,
 // for names numbered below names by rank.
-std::vector<Item> sortedRecords(const std::string& records, int sides,
-                                const std::vector<int>& rank,
-                                std::size_t names) {
+Sorted sortedRecords(const std::string& records, int sides,
+                     const std::vector<int>& rank, std::size_t names) {
   const int width = widthFor(names);
-  const int symbols = 64 / width;
-  std::vector<Item> items;
-  items.reserve(static_cast<std::size_t>(
-                    std::count(records.begin(), records.end(), '\0')) /
-                static_cast<std::size_t>(sides));
+  const auto count = static_cast<std::size_t>(
+                         std::count(records.begin(), records.end(), '\0')) /
+                     static_cast<std::size_t>(sides);
+  Sorted sorted;
   std::vector<int> set;
+  sorted.keys.reserve(count);
   for (std::size_t at = 0; at < records.size();) {
-    std::uint64_t key = 0;
-    int room = symbols;
-    const auto put = [&](std::uint64_t symbol) {
-      if (room == 0) return false;
-      key = key << width | symbol;
-      --room;
-      return true;
-    };
+    bool whole = true;
+    sorted.keys.push_back(
+        names < 64 ? keyOfMasks(records, at, sides, rank, width, whole)
+                   : keyAt(records, at, sides, rank, width, set, whole));
+    if (!whole) {
+      sorted.whole = false;
+      break;
+    }
+  }
+  if (sorted.whole) {
+    // Equal keys are equal records.
+    sortKeys(sorted.keys);
+    sorted.keys.erase(std::unique(sorted.keys.begin(), sorted.keys.end()),
+                      sorted.keys.end());
+    return sorted;
+  }
+  sorted.keys = {};
+  std::vector<Item>& items = sorted.items;
+  items.reserve(count);
+  for (std::size_t at = 0; at < records.size();) {
     const std::size_t first = at;
     bool whole = true;
-    for (int side = 0; side < sides; ++side) {
-      at = readSet(records, at, rank, set);
-      for (std::size_t i = 0; i < set.size() && whole; ++i) {
-        whole = put(static_cast<std::uint64_t>(set[i]) + 1);
-      }
-      whole = whole && put(0);
-    }
-    // Left-aligned, so that the first byte holds the first name.
-    key <<= width * room + (64 - width * symbols);
+    const std::uint64_t key =
+        keyAt(records, at, sides, rank, width, set, whole);
     items.push_back({key, first << 1 | (whole ? 1 : 0)});
   }
   sortByKey(items.data(), items.data() + items.size(), 56);
@@ -246,7 +415,7 @@ std::vector<Item> sortedRecords(const std::string& records, int sides,
     k = end;
   }
   items.resize(kept);
-  return items;
+  return sorted;
 }
 
 // Where the sets of one side go: set i is numbers[begin[i] .. begin[i + 1]).
@@ -255,47 +424,61 @@ struct Side {
   std::vector<int>* numbers;
 };
 
-// Calls put(side, number) for each number of the sets of the record of
-// item, side by side and ascending, as readSet gives them; a whole record
-// from its key alone, since reading records in sorted order would take a
-// cache miss each (mined-1000000: every record whole).
+// Calls put(side, number) for each number of the sets of a whole key, side
+// by side and ascending, as readSet gives them: from the key alone, since
+// reading records in sorted order would take a cache miss each.
 template <typename Put>
-void readItem(const std::string& records, const Item& item, int width,
-              const std::vector<int>& rank, std::vector<int>& set, int sides,
-              Put&& put) {
-  if ((item.at & 1) == 0) {
-    std::size_t at = item.at >> 1;
-    for (int side = 0; side < sides; ++side) {
-      at = readSet(records, at, rank, set);
-      for (int n : set) put(side, n);
-    }
-    return;
-  }
+void readKey(std::uint64_t key, int width, int sides, Put&& put) {
   const std::uint64_t mask = (std::uint64_t{1} << width) - 1;
   int shift = 64 - width;
   for (int side = 0; side < sides; ++side, shift -= width) {
     for (;; shift -= width) {
-      const auto symbol = static_cast<int>((item.key >> shift) & mask);
+      const auto symbol = static_cast<int>((key >> shift) & mask);
       if (symbol == 0) break;
       put(side, symbol - 1);
     }
   }
 }
 
-// Appends the records of items, one set to each side, and calls took(i) for
+// Calls put(side, number) for each number of the sets of record i of
+// sorted, as readKey does; an item whose key does not hold its record whole
+// reads the record.
+template <typename Put>
+void readSorted(const std::string& records, const Sorted& sorted, std::size_t i,
+                int width, const std::vector<int>& rank, std::vector<int>& set,
+                int sides, Put&& put) {
+  if (sorted.whole) {
+    readKey(sorted.keys[i], width, sides, put);
+    return;
+  }
+  const Item& item = sorted.items[i];
+  if ((item.at & 1) != 0) {
+    readKey(item.key, width, sides, put);
+    return;
+  }
+  std::size_t at = item.at >> 1;
+  for (int side = 0; side < sides; ++side) {
+    at = readSet(records, at, rank, set);
+    for (int n : set) put(side, n);
+  }
+}
+
+// Appends the sorted records, one set to each side, and calls took(i) for
 // the place i of each record whose first set is empty.
 template <typename Took>
-void appendRecords(const std::string& records, const std::vector<Item>& items,
-                   int width, const std::vector<int>& rank,
+void appendRecords(const std::string& records, const Sorted& sorted, int width,
+                   const std::vector<int>& rank,
                    std::initializer_list<Side> sides, Took&& took) {
   const int count = static_cast<int>(sides.size());
+  const std::size_t length =
+      sorted.whole ? sorted.keys.size() : sorted.items.size();
   std::vector<int> set;
   // The exact size first, so that each array is sized once and filled in
   // place, with no copy as it grows and no call per number.
   std::size_t sizes[2] = {0, 0};
-  for (const Item& item : items) {
-    readItem(records, item, width, rank, set, count,
-             [&](int side, int) { ++sizes[side]; });
+  for (std::size_t i = 0; i < length; ++i) {
+    readSorted(records, sorted, i, width, rank, set, count,
+               [&](int side, int) { ++sizes[side]; });
   }
   std::vector<int>* numbers[2] = {nullptr, nullptr};
   int* begins[2] = {nullptr, nullptr};
@@ -306,13 +489,13 @@ void appendRecords(const std::string& records, const std::vector<Item>& items,
     to.numbers->resize(to.numbers->size() + sizes[side]);
     numbers[side] = to.numbers;
     const std::size_t first = to.begin->size();
-    to.begin->resize(first + items.size());
+    to.begin->resize(first + length);
     begins[side++] = to.begin->data() + first;
   }
-  for (std::size_t i = 0; i < items.size(); ++i) {
+  for (std::size_t i = 0; i < length; ++i) {
     const int before = filled[0];
-    readItem(records, items[i], width, rank, set, count,
-             [&](int s, int n) { (*numbers[s])[filled[s]++] = n; });
+    readSorted(records, sorted, i, width, rank, set, count,
+               [&](int s, int n) { (*numbers[s])[filled[s]++] = n; });
     if (filled[0] == before) took(i);
     for (int k = 0; k < count; ++k) begins[k][i] = filled[k];
   }
@@ -320,7 +503,7 @@ void appendRecords(const std::string& records, const std::vector<Item>& items,
 
 }  // namespace
 
-int intern(SourceBuilder& b, std::string_view name) {
+int internName(SourceBuilder& b, std::string_view name) {
   if (2 * (b.nameEnds.size() + 1) > b.slots.size()) growSlots(b);
   const std::size_t mask = b.slots.size() - 1;
   const std::uint64_t hash = hashOf(name);
@@ -367,11 +550,12 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
   std::string().swap(b.nameBytes);  // assigning {} would keep its room
   b.nameEnds = {};
   b.slots = {};
+  b.recent = {};
   if (finalNumbers != nullptr) *finalNumbers = rank;
 
   {
-    const std::vector<Item> items = sortedRecords(b.components, 1, rank, names);
-    appendRecords(b.components, items, widthFor(names), rank,
+    const Sorted sorted = sortedRecords(b.components, 1, rank, names);
+    appendRecords(b.components, sorted, widthFor(names), rank,
                   {{&source.componentBegin, &source.componentNames}},
                   [](std::size_t) {});
   }
@@ -379,18 +563,14 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
 
   DependencyTable& t = source.dependencies;
   {
-    const std::vector<Item> items =
-        sortedRecords(b.dependencies, 2, rank, names);
+    const Sorted sorted = sortedRecords(b.dependencies, 2, rank, names);
     // Records read whole from their keys need no bytes: freed before the
     // table is made, the peak is lower by them (mined-1000000: 6 MB).
-    if (std::all_of(items.begin(), items.end(),
-                    [](const Item& item) { return (item.at & 1) != 0; })) {
-      std::string().swap(b.dependencies);
-    }
+    if (sorted.whole) std::string().swap(b.dependencies);
     t.leftBegin.assign(1, 0);
     t.rightBegin.assign(1, 0);
     appendRecords(
-        b.dependencies, items, widthFor(names), rank,
+        b.dependencies, sorted, widthFor(names), rank,
         {{&t.leftBegin, &t.lefts}, {&t.rightBegin, &t.rights}},
         [&](std::size_t d) { t.unconditional.push_back(static_cast<int>(d)); });
   }

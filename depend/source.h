@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,15 @@ struct SourceBuilder {
   // 32 and its number + 1 below, so that a slot of another name is passed
   // over without a look at its bytes.
   std::vector<std::uint64_t> slots;
+  // The latest name of at most 8 bytes of each of 256 classes, by its bytes
+  // as a word and its length, so that a short name seen again is found with
+  // a compare of a word and no look at the slots (empty before the first).
+  struct Recent {
+    std::uint64_t word = 0;
+    std::size_t length = ~std::size_t{0};
+    int number = 0;
+  };
+  std::vector<Recent> recent;
   // A set is its numbers + 1, seven bits a byte with the high bit set on all
   // bytes but a number's last, then a 0 byte; a component is one set, a
   // dependency two (left side, right side).
@@ -55,7 +65,44 @@ struct SourceBuilder {
 // and numbering the runs after reading: 81 ms against 1.5 s on
 // mined-1000000 (3.5 million names read, 61 distinct), 26 ms against 112 ms
 // on copies-4096 (745,000 read, 81,921 distinct).
-int intern(SourceBuilder& builder, std::string_view name);
+int internName(SourceBuilder& builder, std::string_view name);
+
+// The bytes of a name of at most 8 bytes as a word, which with the length
+// tells the name: two loads that may overlap, or three bytes for fewer than
+// four, with no loop and no read past the name.
+inline std::uint64_t shortWord(std::string_view name) {
+  const char* at = name.data();
+  const std::size_t size = name.size();
+  if (size >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, at, 4);
+    std::memcpy(&high, at + size - 4, 4);
+    return low | std::uint64_t{high} << (8 * (size - 4));
+  }
+  if (size == 0) return 0;
+  const auto byte = [&](std::size_t i) {
+    return std::uint64_t{static_cast<unsigned char>(at[i])};
+  };
+  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+}
+
+// internName, through the latest short names first: most names read are
+// short and seen before, and a hit costs a few instructions where the
+// table took a hundred (mined-100000: 2.08e8 instructions in all, 1.83e8
+// so; bench family: throughput, plain / cat).
+inline int intern(SourceBuilder& builder, std::string_view name) {
+  if (name.size() > 8) return internName(builder, name);
+  const std::uint64_t word = shortWord(name);
+  const std::size_t at = ((word ^ name.size()) * 0x9E3779B97F4A7C15u) >> 56;
+  if (builder.recent.empty()) builder.recent.resize(256);
+  SourceBuilder::Recent& recent = builder.recent[at];
+  if (recent.word == word && recent.length == name.size()) {
+    return recent.number;
+  }
+  const int number = internName(builder, name);
+  recent = {word, name.size(), number};
+  return number;
+}
 
 // Appends number to the set being read into records (builder.components or
 // builder.dependencies), or ends that set. Inline, with a byte for most

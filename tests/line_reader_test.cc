@@ -53,6 +53,9 @@ TEST(LineReader, LineEnds) {
       {"empty lines", "\n\nA", {"", "", "A"}},
       {"NUL ends the line", std::string("A\0B\nC\n", 6), {"A", "C", ""}},
       {"NUL first", std::string("\0B\nC\n", 5), {"", "C", ""}},
+      {"NULs in several lines",
+       std::string("A\0B\nC\nD\0\0E\n\0\nF\n", 15),
+       {"A", "C", "D", "", "F", ""}},
       {"empty file", "", {"", ""}},
   };
   for (const auto& c : cases) {
@@ -97,6 +100,30 @@ TEST(LineReader, LineOverBlockBoundaries) {
   const Reads reads = readLines(bytes, 11);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(longLine, reads.lines[i]) << i;
   EXPECT_EQ("", reads.lines[10]);
+  EXPECT_TRUE(reads.atEnd);
+}
+
+// NULs are searched a block at a time: lines over the block boundaries,
+// every other one with a NUL somewhere, are each cut at their own NUL and
+// the lines between them kept whole.
+TEST(LineReader, NulsOverBlockBoundaries) {
+  std::string bytes;
+  std::vector<std::string> want;
+  for (std::size_t i = 0; i < 20; ++i) {
+    std::string line(30000, 'q');
+    if (i % 2 == 1) {
+      const std::size_t at = i * 1237 % line.size();
+      line[at] = '\0';
+      want.push_back(line.substr(0, at));
+    } else {
+      want.push_back(line);
+    }
+    bytes += line + "\n";
+  }
+  const Reads reads = readLines(bytes, 21);
+  for (std::size_t i = 0; i < 20; ++i) {
+    EXPECT_EQ(want[i], reads.lines[i]) << i;
+  }
   EXPECT_TRUE(reads.atEnd);
 }
 

@@ -183,5 +183,35 @@ TEST(Source, SetsComeBackUnchanged) {
   EXPECT_EQ(dependencies, dependenciesOf(source));
 }
 
+// Short names are found by their bytes as one word and their length: names
+// of each length up to past a word, that differ from a base name in one byte
+// at each place, or only in length, must each get a number of their own,
+// and the same number when seen again, whatever came between.
+TEST(Source, InterningTellsEveryShortNameApart) {
+  SourceBuilder builder;
+  std::vector<std::string> names;
+  for (std::size_t length = 0; length <= 10; ++length) {
+    const std::string base(length, 'a');
+    names.push_back(base);
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char byte : {'b', '\0', '\xFF'}) {
+        std::string name = base;
+        name[at] = byte;
+        names.push_back(name);
+      }
+    }
+  }
+  std::vector<int> numbers;
+  for (const std::string& name : names) {
+    numbers.push_back(intern(builder, name));
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(numbers[i], intern(builder, names[i])) << i;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (names[i] != names[j]) EXPECT_NE(numbers[i], numbers[j]) << i << j;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fdkeeper
