@@ -79,7 +79,25 @@ void markRead(Reading& reading, const LineReader& input) {
 struct Taking {
   SourceBuilder builder;
   std::vector<std::size_t> componentLineOf, dependencyLineOf;
+  // Where the latest record kept in each section starts.
+  std::size_t lastComponent = std::string::npos;
+  std::size_t lastDependency = std::string::npos;
 };
+
+// Drops the record just closed, records[start ..), when it repeats the one
+// kept before it, at previous. Repeats are dropped later anyway, but a line
+// over and over would first cost its record and its sort key each time:
+// 100 MB of "A->B" took 250 MB before the sort (bigfile-check).
+void dropRepeat(std::string& records, std::size_t& previous,
+                std::size_t start) {
+  const std::size_t size = records.size() - start;
+  if (previous != std::string::npos && start - previous == size &&
+      records.compare(previous, size, records, start, size) == 0) {
+    records.resize(start);
+  } else {
+    previous = start;
+  }
+}
 
 void addNames(Taking& taking, std::string_view list, std::string& records,
               std::vector<std::size_t>& lineOf, std::size_t line) {
@@ -96,8 +114,10 @@ void addNames(Taking& taking, std::string_view list, std::string& records,
 
 void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
                    std::string_view line) {
-  addNames(taking, line, taking.builder.components, taking.componentLineOf,
-           input.lines);
+  std::string& records = taking.builder.components;
+  const std::size_t start = records.size();
+  addNames(taking, line, records, taking.componentLineOf, input.lines);
+  dropRepeat(records, taking.lastComponent, start);
   if (allSpaces(line)) mark(reading, LineKind::kSpaces, input.lines);
   // Most often a dependency that lost the empty line before it.
   if (line.find("->") != std::string_view::npos) {
@@ -110,14 +130,17 @@ void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
 void takeDependency(Taking& taking, Reading& reading, std::string_view line,
                     std::size_t number) {
   std::string& records = taking.builder.dependencies;
+  const std::size_t start = records.size();
   std::string_view left, right;
   if (splitSides(line, left, right)) {
     addNames(taking, left, records, taking.dependencyLineOf, number);
     addNames(taking, right, records, taking.dependencyLineOf, number);
+    dropRepeat(records, taking.lastDependency, start);
     return;
   }
   closeSet(records);
   closeSet(records);
+  dropRepeat(records, taking.lastDependency, start);
   if (line.empty()) return;
   if (allSpaces(line)) {
     mark(reading, LineKind::kDependencySpaces, number);

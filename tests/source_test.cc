@@ -110,16 +110,17 @@ TEST(Source, ReadingMatchesTheParsedSets) {
   for (int i = 0; i < 2000; ++i) {
     std::vector<std::string> components, dependencies;
     std::string text;
+    // Equal lines must collapse into one set, next to each other or not.
     for (unsigned n = 1 + rng() % 6; n > 0; --n) {
       components.push_back(drawLine(rng, false));
-      // Equal lines must collapse into one set.
-      if (rng() % 4 == 0) components.push_back(components.back());
       text += components.back() + "\n";
+      if (rng() % 4 == 0) text += components.back() + "\n";
     }
     text += "\n";
     for (unsigned n = 1 + rng() % 10; n > 0; --n) {
       dependencies.push_back(drawLine(rng, true));
       text += dependencies.back() + "\n";
+      if (rng() % 4 == 0) text += dependencies.back() + "\n";
     }
     ASSERT_EQ(show(parsedSource(components, dependencies)),
               show(readSource(text, path)))
@@ -208,7 +209,9 @@ TEST(Source, InterningTellsEveryShortNameApart) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(numbers[i], intern(builder, names[i])) << i;
     for (std::size_t j = 0; j < i; ++j) {
-      if (names[i] != names[j]) EXPECT_NE(numbers[i], numbers[j]) << i << j;
+      if (names[i] != names[j]) {
+        EXPECT_NE(numbers[i], numbers[j]) << i << j;
+      }
     }
   }
 }
