@@ -28,11 +28,11 @@ inline constexpr std::size_t kTableauCellLimit = 100000;
 // writeTableau does. Beyond it, the verdict line, then instead of the cells a
 // shorter proof: for a lossless join the row that is all a and the
 // dependencies that make it so, in the order of their first use (chasing
-// with them in that order, pass after pass, makes it all a again); for a lossy join the names of the dependencies in no component, if
-// any, which settle it with no chase; then the tableau's size and how to see
-// the whole ("FDKEEPER_TABLEAU=full"). Costs chaseCells' time and memory
-// up to kTableauCellLimit cells, chaseSource's past it, and the cells
-// written.
+// with them in that order, pass after pass, makes it all a again); for a lossy
+// join the names of the dependencies in no component, if any, which settle it
+// with no chase; then the tableau's size and how to see the whole
+// ("FDKEEPER_TABLEAU=full"). Costs chaseCells' time and memory up to
+// kTableauCellLimit cells, chaseSource's past it, and the cells written.
 void writeLosslessBlockWithin(std::ostream& out, const Source& source,
                               std::size_t limit);
 

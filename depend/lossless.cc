@@ -853,8 +853,8 @@ int directAllA(const Source& source, const std::vector<int>& aBegin,
     int rarest = -1;
     for (int i = begin; i < end; ++i) {
       const int c = t.lefts[i];
-      if (rarest < 0 || aBegin[c + 1] - aBegin[c] <
-                            aBegin[rarest + 1] - aBegin[rarest]) {
+      if (rarest < 0 ||
+          aBegin[c + 1] - aBegin[c] < aBegin[rarest + 1] - aBegin[rarest]) {
         rarest = c;
       }
     }
@@ -918,9 +918,8 @@ int directAllA(const Source& source, const std::vector<int>& aBegin,
       if (added) applied.push_back(d);
     };
     for (const int d : t.unconditional) fire(d);
-    for (std::size_t next = 0;
-         next < taken.size() && work <= budget &&
-         taken.size() < static_cast<std::size_t>(columns);
+    for (std::size_t next = 0; next < taken.size() && work <= budget &&
+                               taken.size() < static_cast<std::size_t>(columns);
          ++next) {
       const int c = taken[next];
       ++work;

@@ -106,8 +106,8 @@ TEST(Explain, RunShowsTheReachesInFullWhenAsked) {
   for (int i = 1; i < rungs; ++i) {
     const std::string w = "w" + std::to_string(i);
     const std::string v = "v" + std::to_string(i);
-    text += "a," + w + "->" + v + "\n" + v + "->w" + std::to_string(i + 1) +
-            "\n";
+    text.append("a,").append(w).append("->").append(v).append("\n");
+    text.append(v).append("->w").append(std::to_string(i + 1)).append("\n");
   }
   std::ofstream(source, std::ios::binary) << text;
   // In name order: w1, w10, w100, w101, ... as the set sorts them.
@@ -133,9 +133,10 @@ TEST(Explain, RunShowsTheReachesInFullWhenAsked) {
                   "; missing {v1}\n",
               first);
     const bool told_limit =
-        block.find("more than the 100000 shown in full; "
-                   "FDKEEPER_EXPLAIN=full shows them\n998 dependencies, "
-                   "998 lost\n") != std::string::npos;
+        block.find(
+            "more than the 100000 shown in full; "
+            "FDKEEPER_EXPLAIN=full shows them\n998 dependencies, "
+            "998 lost\n") != std::string::npos;
     EXPECT_EQ(!whole, told_limit);
   }
   unsetenv("FDKEEPER_EXPLAIN");

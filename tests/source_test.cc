@@ -203,6 +203,7 @@ TEST(Source, InterningTellsEveryShortNameApart) {
     }
   }
   std::vector<int> numbers;
+  numbers.reserve(names.size());
   for (const std::string& name : names) {
     numbers.push_back(intern(builder, name));
   }
