@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,8 +22,53 @@ namespace fdkeeper {
 
 namespace {
 
-// X -> A in attribute numbers, X ascending.
-using Single = std::pair<std::vector<int>, int>;
+// Singles X -> A in attribute numbers, X ascending: single s is
+// lefts[begin[s] .. begin[s + 1]) -> rights[s]. Flat and sized exactly, so
+// that a left side costs no block of its own and no array doubles: the
+// cover of copies-4096 took its --repair from 45 MB to 35 MB at the peak.
+struct Singles {
+  std::vector<int> begin{0}, lefts, rights;
+  std::size_t size() const { return rights.size(); }
+  const int* left(std::size_t s) const { return lefts.data() + begin[s]; }
+  const int* leftEnd(std::size_t s) const {
+    return lefts.data() + begin[s + 1];
+  }
+  bool sameLeft(std::size_t s, std::size_t t) const {
+    return std::equal(left(s), leftEnd(s), left(t), leftEnd(t));
+  }
+};
+
+// Returns the singles sorted as pairs of left side and right name, each
+// once, with exact capacities.
+Singles sortedOnce(const Singles& singles) {
+  std::vector<int> order(singles.size());
+  for (std::size_t s = 0; s < order.size(); ++s) order[s] = static_cast<int>(s);
+  const auto less = [&](int x, int y) {
+    if (std::lexicographical_compare(singles.left(x), singles.leftEnd(x),
+                                     singles.left(y), singles.leftEnd(y))) {
+      return true;
+    }
+    return singles.sameLeft(x, y) && singles.rights[x] < singles.rights[y];
+  };
+  std::sort(order.begin(), order.end(), less);
+  const auto same = [&](int x, int y) {
+    return singles.rights[x] == singles.rights[y] && singles.sameLeft(x, y);
+  };
+  order.erase(std::unique(order.begin(), order.end(), same), order.end());
+  std::size_t names = 0;
+  for (int s : order) names += singles.begin[s + 1] - singles.begin[s];
+  Singles sorted;
+  sorted.begin.reserve(order.size() + 1);
+  sorted.lefts.reserve(names);
+  sorted.rights.reserve(order.size());
+  for (int s : order) {
+    sorted.lefts.insert(sorted.lefts.end(), singles.left(s),
+                        singles.leftEnd(s));
+    sorted.begin.push_back(static_cast<int>(sorted.lefts.size()));
+    sorted.rights.push_back(singles.rights[s]);
+  }
+  return sorted;
+}
 
 // Up to this many names, closures of single names are kept (a bit per pair
 // of names, 2 MB at most).
@@ -37,9 +81,10 @@ constexpr std::size_t kMemoAttributes = 4096;
 constexpr std::size_t kKeptClosure = 64;
 
 // Closures under the whole input, of the empty set and of single names, kept
-// as bit vectors once computed: most left-side tests need no other.
+// as bit vectors once computed: most left-side tests need no other. The
+// table may change to an equivalent one, which gives the same closures.
 struct SmallClosures {
-  const DependencyTable& table;
+  const DependencyTable* table;
   ClosureScratch& scratch;
   std::size_t attributes;
   std::vector<Bits> single;  // by shared part, empty until computed
@@ -112,7 +157,7 @@ std::vector<int> sharedClosures(const DependencyTable& t,
 const Bits& closureOf(SmallClosures& c, int a) {
   Bits& bits = c.single[c.part[a]];
   if (bits.empty()) {
-    computeClosure(c.table, c.scratch, {a}, nullptr);
+    computeClosure(*c.table, c.scratch, {a}, nullptr);
     bits.assign(wordsFor(c.attributes), 0);
     for (int r : c.scratch.reached) setBit(bits, r);
   }
@@ -132,7 +177,7 @@ bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
     return std::binary_search(closure.begin(), closure.end(), right);
   }
   const std::vector<int> goal = {right};
-  computeClosure(c.table, c.scratch, left, &goal);
+  computeClosure(*c.table, c.scratch, left, &goal);
   if (reached(c.scratch, right)) return true;
   if (left.size() == 1 && c.attributes > kMemoAttributes && !c.wide[left[0]]) {
     // The closure ran to its end.
@@ -151,19 +196,26 @@ bool follows(SmallClosures& c, const std::vector<int>& left, int right) {
 // numbers below attributes, those of one left side as one dependency: the
 // right name of single d is at position d of rights, so that a flag per
 // single tells which closures may use it.
-DependencyTable tabulate(const std::vector<Single>& singles,
-                         std::size_t attributes) {
+DependencyTable tabulate(const Singles& singles, std::size_t attributes) {
   DependencyTable table;
+  std::size_t groups = 0, names = 0;
   for (std::size_t d = 0; d < singles.size(); ++d) {
-    const auto& [left, right] = singles[d];
-    table.rights.push_back(right);
-    if (d > 0 && singles[d - 1].first == left) continue;
-    if (left.empty()) {
+    if (d > 0 && singles.sameLeft(d - 1, d)) continue;
+    ++groups;
+    names += singles.begin[d + 1] - singles.begin[d];
+  }
+  table.rights = singles.rights;
+  table.leftBegin.reserve(groups + 1);
+  table.rightBegin.reserve(groups + 1);
+  table.lefts.reserve(names);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    if (d > 0 && singles.sameLeft(d - 1, d)) continue;
+    if (singles.left(d) == singles.leftEnd(d)) {
       table.unconditional.push_back(static_cast<int>(table.leftBegin.size()));
     }
     table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
     table.rightBegin.push_back(static_cast<int>(d));
-    table.lefts.insert(table.lefts.end(), left.begin(), left.end());
+    table.lefts.insert(table.lefts.end(), singles.left(d), singles.leftEnd(d));
   }
   table.leftBegin.push_back(static_cast<int>(table.lefts.size()));
   table.rightBegin.push_back(static_cast<int>(singles.size()));
@@ -185,34 +237,42 @@ struct Candidates {
   std::vector<char> derived;     // per name: on some right side
   std::vector<int> underived;    // per single: its first such name, or -1
   std::vector<int> derivedOnly;  // per right name: live singles, counted
-  std::unordered_map<std::uint64_t, std::vector<int>> byFirst;
+  // (keyOf(right, first such name), single), ascending: a sorted array
+  // costs less than a map of vectors (copies-4096) and no more time to ask
+  // (--repair on fan-2000: 2.5e8 instructions either way).
+  std::vector<std::pair<std::uint64_t, int>> byFirst;
 };
 
 // Returns false when no closure without the dead singles can derive the
-// right name of others from left: each of its other singles (the live ones
-// among others) needs its whole left side inside the closure of left under
-// the whole input, which holds no name on no right side but those of left,
-// and which is known for a single name. True means maybe. The first test
-// settles the fan, whose x_i -> r1 has 2,000 others, each from a name on no
-// right side (--repair on fan-2000: 48 ms, 84 ms without either test).
-bool derivable(SmallClosures& c, const std::vector<Single>& singles,
-               const std::vector<char>& alive, const std::vector<int>& others,
-               const std::vector<int>& left, const Candidates& from,
-               std::vector<int>& candidates) {
+// right name from left: each of its other singles (the live ones among
+// others, which have that right name) needs its whole left side inside the
+// closure of left under the whole input, which holds no name on no right
+// side but those of left, and which is known for a single name. True means
+// maybe. The first test settles the fan, whose x_i -> r1 has 2,000 others,
+// each from a name on no right side (--repair on fan-2000: 48 ms, 84 ms
+// without either test).
+bool derivable(SmallClosures& c, const Singles& singles,
+               const std::vector<char>& alive, int right, const int* others,
+               const int* othersEnd, const std::vector<int>& left,
+               const Candidates& from, std::vector<int>& candidates) {
   candidates.clear();
-  const int right = singles[others.front()].second;
   if (from.derivedOnly[right] > 0) {
-    for (int e : others) {
-      if (alive[e] && from.underived[e] < 0) candidates.push_back(e);
+    for (const int* e = others; e != othersEnd; ++e) {
+      if (alive[*e] && from.underived[*e] < 0) candidates.push_back(*e);
     }
   }
   for (int u : left) {
     if (from.derived[u]) continue;
-    const auto found = from.byFirst.find(keyOf(right, u));
-    if (found == from.byFirst.end()) continue;
-    for (int e : found->second) {
-      const std::vector<int>& names = singles[e].first;
-      if (alive[e] && std::all_of(names.begin(), names.end(), [&](int a) {
+    const std::uint64_t key = keyOf(right, u);
+    auto found = std::lower_bound(
+        from.byFirst.begin(), from.byFirst.end(), key,
+        [](const std::pair<std::uint64_t, int>& entry, std::uint64_t k) {
+          return entry.first < k;
+        });
+    for (; found != from.byFirst.end() && found->first == key; ++found) {
+      const int e = found->second;
+      if (alive[e] &&
+          std::all_of(singles.left(e), singles.leftEnd(e), [&](int a) {
             return from.derived[a] ||
                    std::binary_search(left.begin(), left.end(), a);
           })) {
@@ -225,34 +285,67 @@ bool derivable(SmallClosures& c, const std::vector<Single>& singles,
   const Bits& closure = closureOf(c, left[0]);
   for (int e : candidates) {
     bool inside = true;
-    for (int a : singles[e].first) inside = inside && hasBit(closure, a);
+    for (const int* a = singles.left(e); a != singles.leftEnd(e); ++a) {
+      inside = inside && hasBit(closure, *a);
+    }
     if (inside) return true;
   }
   return false;
 }
 
 // Returns the alive singles of a minimal cover of the table, whose names are
-// numbers below attributes, in set order.
-std::vector<Single> coverSingles(const DependencyTable& table,
-                                 std::size_t attributes) {
+// numbers below attributes, in set order. The table is emptied once its
+// singles are shrunk, so that its memory serves the later stages.
+Singles coverSingles(DependencyTable& table, std::size_t attributes) {
   ClosureScratch scratch;
-  std::vector<Single> singles;
-  const int count = static_cast<int>(table.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    const std::vector<int> left(table.lefts.begin() + table.leftBegin[d],
-                                table.lefts.begin() + table.leftBegin[d + 1]);
-    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
-      const int a = table.rights[i];
-      if (!std::binary_search(left.begin(), left.end(), a)) {
-        singles.emplace_back(left, a);
+  // The singles first as (dependency, right name), sorted and each once:
+  // the left side stays in the table until it is shrunk.
+  std::vector<std::pair<int, int>> raw;
+  {
+    std::size_t count = 0;
+    const int dependencies = static_cast<int>(table.leftBegin.size()) - 1;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 1) raw.reserve(count);
+      for (int d = 0; d < dependencies; ++d) {
+        const int* left = table.lefts.data() + table.leftBegin[d];
+        const int* leftEnd = table.lefts.data() + table.leftBegin[d + 1];
+        for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
+          const int a = table.rights[i];
+          if (std::binary_search(left, leftEnd, a)) continue;
+          if (pass == 0) {
+            ++count;
+          } else {
+            raw.emplace_back(d, a);
+          }
+        }
       }
     }
   }
+  const auto leftOf = [&](int d) {
+    return std::make_pair(table.lefts.data() + table.leftBegin[d],
+                          table.lefts.data() + table.leftBegin[d + 1]);
+  };
+  std::sort(raw.begin(), raw.end(),
+            [&](std::pair<int, int> x, std::pair<int, int> y) {
+              const auto [xl, xe] = leftOf(x.first);
+              const auto [yl, ye] = leftOf(y.first);
+              if (std::lexicographical_compare(xl, xe, yl, ye)) return true;
+              return std::equal(xl, xe, yl, ye) && x.second < y.second;
+            });
+  // Equal singles come from right sides that share a name.
+  raw.erase(std::unique(raw.begin(), raw.end(),
+                        [&](std::pair<int, int> x, std::pair<int, int> y) {
+                          const auto [xl, xe] = leftOf(x.first);
+                          const auto [yl, ye] = leftOf(y.first);
+                          return x.second == y.second &&
+                                 std::equal(xl, xe, yl, ye);
+                        }),
+            raw.end());
 
   // The closures under the whole input serve every shrinking: each step
   // keeps the set equivalent to the input.
   SmallClosures small{
-      table,
+      &table,
       scratch,
       attributes,
       std::vector<Bits>(attributes <= kMemoAttributes ? attributes : 0),
@@ -265,11 +358,20 @@ std::vector<Single> coverSingles(const DependencyTable& table,
   computeClosure(table, scratch, {}, nullptr);
   small.empty.assign(wordsFor(small.attributes), 0);
   for (int r : scratch.reached) setBit(small.empty, r);
-  // Equal singles come from right sides that share a name.
-  std::sort(singles.begin(), singles.end());
-  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
-  std::vector<int> fewer;
-  for (auto& [left, right] : singles) {
+  Singles shrunk;
+  {
+    std::size_t names = 0;
+    for (const auto& [d, right] : raw) {
+      names += table.leftBegin[d + 1] - table.leftBegin[d];
+    }
+    shrunk.begin.reserve(raw.size() + 1);
+    shrunk.lefts.reserve(names);
+    shrunk.rights.reserve(raw.size());
+  }
+  std::vector<int> left, fewer;
+  for (const auto& [d, right] : raw) {
+    const auto [from, to] = leftOf(d);
+    left.assign(from, to);
     for (std::size_t i = 0; i < left.size();) {
       fewer.assign(left.begin(), left.end());
       fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i));
@@ -279,46 +381,64 @@ std::vector<Single> coverSingles(const DependencyTable& table,
         ++i;
       }
     }
+    shrunk.lefts.insert(shrunk.lefts.end(), left.begin(), left.end());
+    shrunk.begin.push_back(static_cast<int>(shrunk.lefts.size()));
+    shrunk.rights.push_back(right);
   }
-  std::sort(singles.begin(), singles.end());
-  singles.erase(std::unique(singles.begin(), singles.end()), singles.end());
+  std::vector<std::pair<int, int>>().swap(raw);
+  std::vector<std::vector<int>>().swap(small.small);
+  std::vector<char>().swap(small.wide);
+  Singles singles = sortedOnce(shrunk);
+  shrunk = Singles{};
 
-  // Redundancy needs closures without the dependency tested and without those
-  // already dropped, so it runs on a table of the singles.
-  const DependencyTable singleTable = tabulate(singles, small.attributes);
-  std::vector<std::vector<int>> byRight(small.attributes);
-  for (std::size_t d = 0; d < singles.size(); ++d) {
-    byRight[singles[d].second].push_back(static_cast<int>(d));
-  }
-  std::vector<char> alive(singles.size(), 1);
   Candidates from{std::vector<char>(small.attributes, 0),
                   std::vector<int>(singles.size(), -1),
                   std::vector<int>(small.attributes, 0),
                   {}};
   for (int a : table.rights) from.derived[a] = 1;
+  // Redundancy needs closures without the dependency tested and without those
+  // already dropped, so it runs on a table of the singles. The singles are
+  // equivalent to the input, so their table gives the closures of single
+  // names still to come, and the input's goes.
+  const DependencyTable singleTable = tabulate(singles, small.attributes);
+  small.table = &singleTable;
+  table = DependencyTable{};
+  scratch = ClosureScratch{};
+  std::vector<int> rightBegin, byRight;
+  indexByOneKey(small.attributes, singles.rights, rightBegin, byRight);
+  std::vector<char> alive(singles.size(), 1);
+  std::size_t firsts = 0;
   for (std::size_t d = 0; d < singles.size(); ++d) {
-    const auto& [left, right] = singles[d];
-    for (int a : left) {
-      if (from.derived[a]) continue;
-      from.underived[d] = a;
+    for (const int* a = singles.left(d); a != singles.leftEnd(d); ++a) {
+      if (from.derived[*a]) continue;
+      from.underived[d] = *a;
       break;
     }
     if (from.underived[d] < 0) {
-      ++from.derivedOnly[right];
+      ++from.derivedOnly[singles.rights[d]];
     } else {
-      from.byFirst[keyOf(right, from.underived[d])].push_back(
-          static_cast<int>(d));
+      ++firsts;
     }
   }
+  from.byFirst.reserve(firsts);
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    if (from.underived[d] < 0) continue;
+    from.byFirst.emplace_back(keyOf(singles.rights[d], from.underived[d]),
+                              static_cast<int>(d));
+  }
+  std::sort(from.byFirst.begin(), from.byFirst.end());
   ClosureScratch singleScratch;
   std::vector<int> goal(1), candidates;
   for (std::size_t d = 0; d < singles.size(); ++d) {
-    const auto& [left, right] = singles[d];
+    const int right = singles.rights[d];
+    left.assign(singles.left(d), singles.leftEnd(d));
     alive[d] = 0;
     const int counted = from.underived[d] < 0 ? 1 : 0;
     from.derivedOnly[right] -= counted;
-    bool redundant = derivable(small, singles, alive, byRight[right], left,
-                               from, candidates);
+    bool redundant =
+        derivable(small, singles, alive, right, byRight.data() + rightBegin[right],
+                  byRight.data() + rightBegin[right + 1], left, from,
+                  candidates);
     if (redundant) {
       goal[0] = right;
       computeClosure(singleTable, singleScratch, left, &goal, &alive);
@@ -329,14 +449,25 @@ std::vector<Single> coverSingles(const DependencyTable& table,
       from.derivedOnly[right] += counted;
     }
   }
-  std::size_t kept = 0;
+  Singles kept;
+  {
+    std::size_t count = 0, names = 0;
+    for (std::size_t d = 0; d < singles.size(); ++d) {
+      if (!alive[d]) continue;
+      ++count;
+      names += singles.begin[d + 1] - singles.begin[d];
+    }
+    kept.begin.reserve(count + 1);
+    kept.lefts.reserve(names);
+    kept.rights.reserve(count);
+  }
   for (std::size_t d = 0; d < singles.size(); ++d) {
     if (!alive[d]) continue;
-    if (kept != d) singles[kept] = std::move(singles[d]);
-    ++kept;
+    kept.lefts.insert(kept.lefts.end(), singles.left(d), singles.leftEnd(d));
+    kept.begin.push_back(static_cast<int>(kept.lefts.size()));
+    kept.rights.push_back(singles.rights[d]);
   }
-  singles.resize(kept);
-  return singles;
+  return kept;
 }
 
 }  // namespace
@@ -360,23 +491,34 @@ DependencyTable minimalCover(const DependencyTable& table,
   for (int& a : own.rights) a = dense[a];
   indexUsers(own, names.size());
 
+  const Singles singles = coverSingles(own, names.size());
   DependencyTable cover;
+  std::size_t groups = 0, leftNames = 0;
+  for (std::size_t d = 0; d < singles.size(); ++d) {
+    if (d > 0 && singles.sameLeft(d - 1, d)) continue;
+    ++groups;
+    leftNames += singles.begin[d + 1] - singles.begin[d];
+  }
+  cover.leftBegin.reserve(groups + 1);
+  cover.rightBegin.reserve(groups + 1);
+  cover.lefts.reserve(leftNames);
+  cover.rights.reserve(singles.size());
   cover.leftBegin.push_back(0);
   cover.rightBegin.push_back(0);
-  const std::vector<Single> singles = coverSingles(own, names.size());
   for (std::size_t d = 0; d < singles.size(); ++d) {
-    const auto& [left, right] = singles[d];
     // Singles come sorted, so those of one left side are neighbours.
-    if (d == 0 || singles[d - 1].first != left) {
-      if (left.empty()) {
+    if (d == 0 || !singles.sameLeft(d - 1, d)) {
+      if (singles.left(d) == singles.leftEnd(d)) {
         cover.unconditional.push_back(static_cast<int>(cover.leftBegin.size()) -
                                       1);
       }
-      for (int a : left) cover.lefts.push_back(names[a]);
+      for (const int* a = singles.left(d); a != singles.leftEnd(d); ++a) {
+        cover.lefts.push_back(names[*a]);
+      }
       cover.leftBegin.push_back(static_cast<int>(cover.lefts.size()));
       cover.rightBegin.push_back(cover.rightBegin.back());
     }
-    cover.rights.push_back(names[right]);
+    cover.rights.push_back(names[singles.rights[d]]);
     ++cover.rightBegin.back();
   }
   indexUsers(cover, attributes);

@@ -225,9 +225,12 @@ constexpr std::size_t kWidestTold = 8;
 // without; fan-2000: 42 ms, 0.56 s without).
 struct Entries {
   const std::vector<char>& derived;
-  // Per component, per member in order: -1 unknown, else whether the
-  // member follows from the component's other derived names.
-  std::vector<std::vector<signed char>> lets;
+  // Per member of a component of at most kWidestTold names, in order, at
+  // lets[letsBegin[c] + i]: -1 unknown, else whether the member follows
+  // from the component's other derived names. Flat, as a vector per
+  // component would cost its 24 bytes even where no verdict is asked.
+  std::vector<int> letsBegin;
+  std::vector<signed char> lets;
   std::vector<int> open;      // per name: -1 unknown, else the count
   std::vector<char> dropped;  // per component: left out for good
   // Closures of single names, by (name << 32 | goal): the components of a
@@ -242,9 +245,8 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
       std::lower_bound(members.begin(), members.end(), a) - members.begin());
   // A wide component could cost more closures than the reach they save.
   if (members.size() > kWidestTold) return true;
-  std::vector<signed char>& lets = entries.lets[c];
-  if (lets.empty()) lets.assign(members.size(), -1);
-  if (lets[at] >= 0) return lets[at] != 0;
+  signed char& verdict = entries.lets[entries.letsBegin[c] + at];
+  if (verdict >= 0) return verdict != 0;
   entries.from.clear();
   for (int b : members) {
     if (b != a && entries.derived[b]) entries.from.push_back(b);
@@ -270,7 +272,7 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   } else {
     in = closes();
   }
-  lets[at] = in ? 1 : 0;
+  verdict = in ? 1 : 0;
   return in;
 }
 
@@ -385,9 +387,14 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   if (preserved) {
     Reach reach = makeReach(source);
     const DependencyTable& t = source.dependencies;
-    if (holdsKey(reach, derivedNames(reach), linkedParts(t, attributes)) >= 0) {
-      return {};
-    }
+    const std::vector<char> derived = derivedNames(reach);
+    if (holdsKey(reach, derived, linkedParts(t, attributes)) >= 0) return {};
+    // No group of a cover is lost, so a key is the one addition, and its
+    // drop test fails: no given component holds one. The key is the same
+    // under the dependencies as under a cover, as both give the same
+    // closures, so no cover is needed (--repair on copies-4096: 0.25 s and
+    // 21 MB, 0.32 s and 30 MB through the cover).
+    return {keyOf(reach, derived, schemaOf(reach))};
   }
   // The cover implies what the dependencies imply, so it serves every test
   // below in their place, and it is smaller: it loses nothing exactly when
@@ -396,6 +403,9 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   const DependencyTable cover = minimalCover(source.dependencies, attributes);
   std::vector<std::vector<int>> components;
   const std::vector<int>& begin = source.componentBegin;
+  // Room for one more, as a key alone is the most common addition: adding
+  // it then moves no component and doubles no array.
+  components.reserve(begin.size());
   for (std::size_t c = 0; c + 1 < begin.size(); ++c) {
     components.emplace_back(source.componentNames.begin() + begin[c],
                             source.componentNames.begin() + begin[c + 1]);
@@ -428,10 +438,6 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       std::unique(candidates.begin(), candidates.end(),
                   [&](int x, int y) { return lost[x].names == lost[y].names; }),
       candidates.end());
-  std::vector<std::vector<int>> naming(attributes);  // per name
-  for (int group : candidates) {
-    for (int a : lost[group].names) naming[a].push_back(group);
-  }
   // The added components in set order, each with where it is and the group
   // naming it (-1 for the key).
   struct Added {
@@ -439,11 +445,19 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   };
   std::vector<Added> added;
   std::vector<std::vector<int>> adding;
-  for (int group : candidates) {
-    if (withinAnother(naming, lost, group)) continue;
-    added.push_back({static_cast<int>(given + adding.size()), group});
-    adding.push_back(lost[group].names);
+  {
+    // A vector per name, gone before the engine grows.
+    std::vector<std::vector<int>> naming(attributes);  // per name
+    for (int group : candidates) {
+      for (int a : lost[group].names) naming[a].push_back(group);
+    }
+    for (int group : candidates) {
+      if (withinAnother(naming, lost, group)) continue;
+      added.push_back({static_cast<int>(given + adding.size()), group});
+      adding.push_back(lost[group].names);
+    }
   }
+  std::vector<int>().swap(candidates);
   const std::vector<char> derived = derivedNames(reach);
   const std::vector<int> parts = linkedParts(cover, attributes);
 
@@ -477,7 +491,10 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   // holds the schema, still does after any drop but its own.
   const std::vector<std::vector<int>>& all = componentsOf(reach);
   std::vector<int> homes(lost.size(), 0), homeless;
-  std::vector<std::vector<int>> homeTo(all.size());
+  // Per component, the groups it is a home of, ascending:
+  // homeTo[homeBegin[c] .. homeBegin[c + 1]).
+  std::vector<int> homeBegin, homeTo;
+  std::vector<int> homeOf, homeGroup;  // per (home, group), by group
   for (std::size_t g = 0; g < lost.size(); ++g) {
     const std::vector<int>& names = lost[g].names;
     const auto held = [&](int a) {
@@ -492,13 +509,25 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       if (std::includes(all[*c].begin(), all[*c].end(), names.begin(),
                         names.end())) {
         ++homes[g];
-        homeTo[*c].push_back(static_cast<int>(g));
+        homeOf.push_back(*c);
+        homeGroup.push_back(static_cast<int>(g));
       }
     }
     if (homes[g] == 0) homeless.push_back(static_cast<int>(g));
   }
+  indexByOneKey(all.size(), homeOf, homeBegin, homeTo);
+  for (int& i : homeTo) i = homeGroup[i];
+  std::vector<int>().swap(homeOf);
+  std::vector<int>().swap(homeGroup);
+  std::vector<int> letsBegin(all.size() + 1, 0);
+  for (std::size_t c = 0; c < all.size(); ++c) {
+    const std::size_t told = all[c].size() <= kWidestTold ? all[c].size() : 0;
+    letsBegin[c + 1] = letsBegin[c] + static_cast<int>(told);
+  }
+  const auto verdicts = static_cast<std::size_t>(letsBegin.back());
   Entries entries{derived,
-                  std::vector<std::vector<signed char>>(all.size()),
+                  std::move(letsBegin),
+                  std::vector<signed char>(verdicts, -1),
                   std::vector<int>(attributes, -1),
                   std::vector<char>(all.size(), 0),
                   {},
@@ -560,13 +589,17 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
     // The orphans: groups left without a present home. Those whose last
     // home is the one tested fail the most often, so they go first.
     std::size_t orphans = homeless.size();
-    for (int g : homeTo[at]) orphans += homes[g] == 1 && g != group ? 1 : 0;
+    const int* homeFirst = homeTo.data() + homeBegin[at];
+    const int* homeLast = homeTo.data() + homeBegin[at + 1];
+    for (const int* g = homeFirst; g != homeLast; ++g) {
+      orphans += homes[*g] == 1 && *g != group ? 1 : 0;
+    }
     if (goes && orphans > 0 &&
         !(all[at].size() <= kWidestShaken &&
           std::size_t{1} << all[at].size() <= 2 * orphans &&
           givesNothingNew(reach, at, held, start, goal))) {
-      for (std::size_t i = 0; goes && i < homeTo[at].size(); ++i) {
-        const int g = homeTo[at][i];
+      for (const int* home = homeFirst; goes && home != homeLast; ++home) {
+        const int g = *home;
         goes = homes[g] > 1 || g == group || keptWithout(g, at) || keeps(g);
       }
       for (std::size_t i = 0; goes && i < homeless.size(); ++i) {
@@ -596,8 +629,8 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
         drawn[g].clear();
       }
       drawnBy[at].clear();
-      for (int g : homeTo[at]) {
-        if (--homes[g] == 0) homeless.push_back(g);
+      for (const int* g = homeFirst; g != homeLast; ++g) {
+        if (--homes[*g] == 0) homeless.push_back(*g);
       }
       it = added.erase(it);
     } else {

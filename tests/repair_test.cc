@@ -223,5 +223,26 @@ TEST(Repair, RandomInputs) {
   EXPECT_LT(repaired, kInputs - kInputs / 5);
 }
 
+// A source known to preserve its dependencies takes its key from them, not
+// from a minimal cover; a source not known so takes it from the cover. The
+// two keys are one, so both paths must give the same components, on
+// dependencies with trivial, repeated and redundant members, where the
+// dependencies and their cover differ the most.
+TEST(Repair, PreservedSourcesGiveTheCoverKey) {
+  int keyed = 0;
+  testing_support::forDrawnInputs(
+      20261216, 3000, 4, 6, [&](std::uint32_t seed, const auto& input) {
+        if (input.decomposition.empty()) return;
+        const Source source =
+            numberSource(input.decomposition, input.dependencies);
+        if (!preserve(source)) return;
+        const std::vector<std::vector<int>> known = repair(source, true);
+        EXPECT_EQ(known, repair(source, false))
+            << describe(seed, input, Decomposition{});
+        keyed += !known.empty();
+      });
+  EXPECT_GT(keyed, 100);
+}
+
 }  // namespace
 }  // namespace fdkeeper
