@@ -264,11 +264,10 @@ bool derivable(SmallClosures& c, const Singles& singles,
   for (int u : left) {
     if (from.derived[u]) continue;
     const std::uint64_t key = keyOf(right, u);
-    auto found = std::lower_bound(
-        from.byFirst.begin(), from.byFirst.end(), key,
-        [](const std::pair<std::uint64_t, int>& entry, std::uint64_t k) {
-          return entry.first < k;
-        });
+    auto found =
+        std::lower_bound(from.byFirst.begin(), from.byFirst.end(), key,
+                         [](const std::pair<std::uint64_t, int>& entry,
+                            std::uint64_t k) { return entry.first < k; });
     for (; found != from.byFirst.end() && found->first == key; ++found) {
       const int e = found->second;
       if (alive[e] &&
@@ -435,10 +434,9 @@ Singles coverSingles(DependencyTable& table, std::size_t attributes) {
     alive[d] = 0;
     const int counted = from.underived[d] < 0 ? 1 : 0;
     from.derivedOnly[right] -= counted;
-    bool redundant =
-        derivable(small, singles, alive, right, byRight.data() + rightBegin[right],
-                  byRight.data() + rightBegin[right + 1], left, from,
-                  candidates);
+    bool redundant = derivable(
+        small, singles, alive, right, byRight.data() + rightBegin[right],
+        byRight.data() + rightBegin[right + 1], left, from, candidates);
     if (redundant) {
       goal[0] = right;
       computeClosure(singleTable, singleScratch, left, &goal, &alive);

@@ -413,18 +413,16 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   const std::size_t given = components.size();
   Reach reach = makeReach(source.index, cover, std::move(components));
   std::vector<LostGroup> lost;
-  if (!preserved) {
-    const int count = static_cast<int>(cover.leftBegin.size()) - 1;
-    for (int d = 0; d < count; ++d) {
-      if (reaches(reach, d)) continue;
-      LostGroup group{d, {}};
-      std::merge(cover.lefts.begin() + cover.leftBegin[d],
-                 cover.lefts.begin() + cover.leftBegin[d + 1],
-                 cover.rights.begin() + cover.rightBegin[d],
-                 cover.rights.begin() + cover.rightBegin[d + 1],
-                 std::back_inserter(group.names));
-      lost.push_back(std::move(group));
-    }
+  const int count = static_cast<int>(cover.leftBegin.size()) - 1;
+  for (int d = 0; d < count; ++d) {
+    if (reaches(reach, d)) continue;
+    LostGroup group{d, {}};
+    std::merge(cover.lefts.begin() + cover.leftBegin[d],
+               cover.lefts.begin() + cover.leftBegin[d + 1],
+               cover.rights.begin() + cover.rightBegin[d],
+               cover.rights.begin() + cover.rightBegin[d + 1],
+               std::back_inserter(group.names));
+    lost.push_back(std::move(group));
   }
   // The candidates: one group for each set of names, the first, in the set
   // order of the names, which their numbers keep.
