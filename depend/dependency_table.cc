@@ -35,6 +35,9 @@ void indexByKey(std::size_t keyCount, const std::vector<int>& groupBegin,
   begin.assign(keyCount + 1, 0);
   for (int k : keys) ++begin[static_cast<std::size_t>(k) + 1];
   for (std::size_t k = 0; k < keyCount; ++k) begin[k + 1] += begin[k];
+  // Cleared first: storage handed in (finishSource) is resized in place,
+  // with nothing of it kept.
+  items.clear();
   items.resize(keys.size());
   std::vector<int> next(begin.begin(), begin.end() - 1);
   const int groups = static_cast<int>(groupBegin.size()) - 1;

@@ -152,15 +152,47 @@ int widthFor(std::size_t names) {
   return width;
 }
 
+// Keys of 64 bits kept two ints a key in a std::vector<int>, read and
+// written through memcpy, so that the storage goes on to serve a table of
+// the source once the keys are spent: the sort's two arrays become the left
+// sides and the users of the dependency table, whose pages are then taken
+// once and not again (mined-1000000: 3,600 page faults fewer, at some
+// microseconds each; bench family: throughput, plain / cat).
+inline std::uint64_t keyIn(const int* words, std::size_t i) {
+  std::uint64_t key;
+  std::memcpy(&key, words + 2 * i, sizeof key);
+  return key;
+}
+inline void putKey(int* words, std::size_t i, std::uint64_t key) {
+  std::memcpy(words + 2 * i, &key, sizeof key);
+}
+
 // The records of one kind in set order: by their keys alone when every
 // record fits whole in its key, as all do on the bench families
 // (mined-1000000: 1,000,000 keys of 8 bytes, where items of 16 bytes took
 // twice the memory and the sort's bandwidth); else by items.
 struct Sorted {
-  std::vector<std::uint64_t> keys;
+  std::vector<int> keys;  // keyIn(keys.data(), i) for i below length
+  std::size_t length = 0;
+  std::vector<int> spare;  // the sort's other array, spent
   std::vector<Item> items;
   bool whole = true;  // keys holds them all
 };
+
+// Gives numbers, when empty, the storage of spare for count ints where it
+// has the room and count fills at least half of it; spare is then spent.
+// Storage whose pages the sort took costs no page fault, but a table of far
+// fewer records than were read would keep pages it never uses.
+void reuse(std::vector<int>& spare, std::vector<int>& numbers,
+           std::size_t count) {
+  if (!numbers.empty() || count > spare.capacity() ||
+      2 * count < spare.capacity()) {
+    return;
+  }
+  numbers = std::move(spare);
+  numbers.clear();
+  spare = {};
+}
 
 // Returns the key of the record at records[at ..] of sides sets, setting
 // whole to whether it fits; at moves past the record. A set of a few
@@ -268,19 +300,24 @@ std::uint64_t keyOfMasks(const std::string& records, std::size_t& at, int sides,
   return key << (width * room + (64 - width * symbols));
 }
 
-// Sorts keys ascending, eleven bits a pass from the lowest bit that any key
-// holds, each pass a read of the keys and a write in order of their digit
-// into a second array: the writes go to 2,048 places at once, each in
-// order, where the sort in place above swapped items in chains of cache
-// misses (mined-1000000: 4 passes; bench family: throughput, plain / cat).
-void sortKeys(std::vector<std::uint64_t>& keys) {
-  const std::size_t size = keys.size();
+// Sorts the size keys held in keys ascending, eleven bits a pass from the
+// lowest bit that any key holds, each pass a read of the keys and a write in
+// order of their digit into the other array: the writes go to 2,048 places
+// at once, each in order, where the sort in place above swapped items in
+// chains of cache misses (mined-1000000: 4 passes; bench family:
+// throughput, plain / cat). The two arrays trade places after each pass
+// that moved a key: keys holds the result, other what was spent.
+void sortKeys(std::vector<int>& keys, std::vector<int>& other,
+              std::size_t size) {
   if (size < 256) {
-    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> few(size);
+    for (std::size_t i = 0; i < size; ++i) few[i] = keyIn(keys.data(), i);
+    std::sort(few.begin(), few.end());
+    for (std::size_t i = 0; i < size; ++i) putKey(keys.data(), i, few[i]);
     return;
   }
   std::uint64_t any = 0;
-  for (const std::uint64_t key : keys) any |= key;
+  for (std::size_t i = 0; i < size; ++i) any |= keyIn(keys.data(), i);
   if (any == 0) return;
   int low = 0;
   while (((any >> low) & 1) == 0) ++low;
@@ -288,20 +325,20 @@ void sortKeys(std::vector<std::uint64_t>& keys) {
   constexpr std::size_t kBuckets = std::size_t{1} << kDigit;
   const int passes = (64 - low + kDigit - 1) / kDigit;
   std::vector<std::size_t> counts(static_cast<std::size_t>(passes) * kBuckets);
-  for (const std::uint64_t key : keys) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint64_t key = keyIn(keys.data(), i);
     for (int p = 0; p < passes; ++p) {
       ++counts[p * kBuckets + ((key >> (low + p * kDigit)) & (kBuckets - 1))];
     }
   }
-  // Not zeroed: every place is written before it is read.
-  const std::unique_ptr<std::uint64_t[]> other(new std::uint64_t[size]);
-  std::uint64_t* from = keys.data();
-  std::uint64_t* to = other.get();
+  if (other.size() < 2 * size) other.resize(2 * size);
+  int* from = keys.data();
+  int* to = other.data();
   for (int p = 0; p < passes; ++p) {
     const int shift = low + p * kDigit;
     std::size_t* count = counts.data() + p * kBuckets;
     // A digit that every key shares moves nothing.
-    if (count[(from[0] >> shift) & (kBuckets - 1)] == size) continue;
+    if (count[(keyIn(from, 0) >> shift) & (kBuckets - 1)] == size) continue;
     std::size_t next = 0;
     for (std::size_t d = 0; d < kBuckets; ++d) {
       const std::size_t here = count[d];
@@ -309,16 +346,19 @@ void sortKeys(std::vector<std::uint64_t>& keys) {
       next += here;
     }
     for (std::size_t i = 0; i < size; ++i) {
-      to[count[(from[i] >> shift) & (kBuckets - 1)]++] = from[i];
+      const std::uint64_t key = keyIn(from, i);
+      putKey(to, count[(key >> shift) & (kBuckets - 1)]++, key);
     }
     std::swap(from, to);
   }
-  if (from != keys.data()) std::copy(from, from + size, keys.data());
+  if (from != keys.data()) keys.swap(other);
 }
 
 // Returns the records of sides sets each in set order, repeats dropped,
-// for names numbered below names by rank.
-Sorted sortedRecords(const std::string& records, int sides,
+// for names numbered below names by rank. Records read whole from their
+// keys need no bytes: they are freed before the sort, whose peak is lower by
+// them (mined-1000000: 6 MB).
+Sorted sortedRecords(std::string& records, int sides,
                      const std::vector<int>& rank, std::size_t names) {
   const int width = widthFor(names);
   const auto count = static_cast<std::size_t>(
@@ -326,22 +366,34 @@ Sorted sortedRecords(const std::string& records, int sides,
                      static_cast<std::size_t>(sides);
   Sorted sorted;
   std::vector<int> set;
-  sorted.keys.reserve(count);
+  sorted.keys.reserve(2 * count);
   for (std::size_t at = 0; at < records.size();) {
     bool whole = true;
-    sorted.keys.push_back(
+    const std::uint64_t key =
         names < 64 ? keyOfMasks(records, at, sides, rank, width, whole)
-                   : keyAt(records, at, sides, rank, width, set, whole));
+                   : keyAt(records, at, sides, rank, width, set, whole);
     if (!whole) {
       sorted.whole = false;
       break;
     }
+    int halves[2];
+    std::memcpy(halves, &key, sizeof key);
+    sorted.keys.push_back(halves[0]);
+    sorted.keys.push_back(halves[1]);
   }
   if (sorted.whole) {
+    std::string().swap(records);  // assigning {} would keep its room
+    const std::size_t size = sorted.keys.size() / 2;
+    sortKeys(sorted.keys, sorted.spare, size);
     // Equal keys are equal records.
-    sortKeys(sorted.keys);
-    sorted.keys.erase(std::unique(sorted.keys.begin(), sorted.keys.end()),
-                      sorted.keys.end());
+    int* keys = sorted.keys.data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint64_t key = keyIn(keys, i);
+      if (kept == 0 || key != keyIn(keys, kept - 1)) putKey(keys, kept++, key);
+    }
+    sorted.keys.resize(2 * kept);
+    sorted.length = kept;
     return sorted;
   }
   sorted.keys = {};
@@ -415,6 +467,7 @@ Sorted sortedRecords(const std::string& records, int sides,
     k = end;
   }
   items.resize(kept);
+  sorted.length = kept;
   return sorted;
 }
 
@@ -448,7 +501,7 @@ void readSorted(const std::string& records, const Sorted& sorted, std::size_t i,
                 int width, const std::vector<int>& rank, std::vector<int>& set,
                 int sides, Put&& put) {
   if (sorted.whole) {
-    readKey(sorted.keys[i], width, sides, put);
+    readKey(keyIn(sorted.keys.data(), i), width, sides, put);
     return;
   }
   const Item& item = sorted.items[i];
@@ -466,12 +519,11 @@ void readSorted(const std::string& records, const Sorted& sorted, std::size_t i,
 // Appends the sorted records, one set to each side, and calls took(i) for
 // the place i of each record whose first set is empty.
 template <typename Took>
-void appendRecords(const std::string& records, const Sorted& sorted, int width,
+void appendRecords(const std::string& records, Sorted& sorted, int width,
                    const std::vector<int>& rank,
                    std::initializer_list<Side> sides, Took&& took) {
   const int count = static_cast<int>(sides.size());
-  const std::size_t length =
-      sorted.whole ? sorted.keys.size() : sorted.items.size();
+  const std::size_t length = sorted.length;
   std::vector<int> set;
   // The exact size first, so that each array is sized once and filled in
   // place, with no copy as it grows and no call per number.
@@ -485,6 +537,7 @@ void appendRecords(const std::string& records, const Sorted& sorted, int width,
   int filled[2] = {0, 0};
   int side = 0;
   for (const Side& to : sides) {
+    reuse(sorted.spare, *to.numbers, sizes[side]);
     filled[side] = static_cast<int>(to.numbers->size());
     to.numbers->resize(to.numbers->size() + sizes[side]);
     numbers[side] = to.numbers;
@@ -554,7 +607,7 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
   if (finalNumbers != nullptr) *finalNumbers = rank;
 
   {
-    const Sorted sorted = sortedRecords(b.components, 1, rank, names);
+    Sorted sorted = sortedRecords(b.components, 1, rank, names);
     appendRecords(b.components, sorted, widthFor(names), rank,
                   {{&source.componentBegin, &source.componentNames}},
                   [](std::size_t) {});
@@ -563,18 +616,18 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
 
   DependencyTable& t = source.dependencies;
   {
-    const Sorted sorted = sortedRecords(b.dependencies, 2, rank, names);
-    // Records read whole from their keys need no bytes: freed before the
-    // table is made, the peak is lower by them (mined-1000000: 6 MB).
-    if (sorted.whole) std::string().swap(b.dependencies);
+    Sorted sorted = sortedRecords(b.dependencies, 2, rank, names);
     t.leftBegin.assign(1, 0);
     t.rightBegin.assign(1, 0);
     appendRecords(
         b.dependencies, sorted, widthFor(names), rank,
         {{&t.leftBegin, &t.lefts}, {&t.rightBegin, &t.rights}},
         [&](std::size_t d) { t.unconditional.push_back(static_cast<int>(d)); });
+    // The users are as many as the left names.
+    std::string().swap(b.dependencies);
+    reuse(sorted.keys, t.users, t.lefts.size());
+    reuse(sorted.spare, t.users, t.lefts.size());
   }
-  std::string().swap(b.dependencies);
   indexUsers(t, names);
   return source;
 }
