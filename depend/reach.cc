@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <tuple>
 #include <utility>
 
 #include "depend/bits.h"
@@ -321,17 +320,23 @@ void findHomes(ReachEngine& e) {
   const DependencyTable& t = *e.table;
   const std::size_t count = t.leftBegin.size() - 1;
   const std::size_t attributes = e.holderBegin.size() - 1;
-  e.homes.assign(count, 0);
-  const auto held = [&](int a) {
-    return e.holderBegin[a + 1] - e.holderBegin[a];
-  };
+  std::vector<int> heldBy(attributes);
+  for (std::size_t a = 0; a < attributes; ++a) {
+    heldBy[a] = e.holderBegin[a + 1] - e.holderBegin[a];
+  }
+  const auto held = [&](int a) { return heldBy[a]; };
   // The dependencies by their rarest name, then each component marks its
   // members once and tries the dependencies whose rarest name it holds: a
   // test of a name costs a look-up instead of a search of the members
   // (page-10000 with --explain or --repair: the homes cost 4.6e7
   // instructions a build with a search per name).
+  // The rarest names are kept in homes until the dependencies are listed
+  // by them, and homes then counted from 0: one array the size of the
+  // dependencies fewer, whose pages each cost a fault (mined-1000000: 570;
+  // bench family: throughput, plain / cat).
   std::vector<int> rarestBegin, byRarest;
-  std::vector<int> rarestOf(count, -1);
+  std::vector<int>& rarestOf = e.homes;
+  rarestOf.assign(count, -1);
   for (std::size_t d = 0; d < count; ++d) {
     if (t.rightBegin[d] == t.rightBegin[d + 1]) continue;
     int rarest = -1;
@@ -343,9 +348,14 @@ void findHomes(ReachEngine& e) {
         rarest = t.rights[i];
       }
     }
-    rarestOf[d] = rarest;
+    // A name no component holds leaves d without a home: not listed, the
+    // list is as long as the dependencies that may have one (floor of
+    // mined-1000000, whose one component holds one name: 580,000 listed
+    // so, 4 MB, against none; bench family: throughput, plain / cat).
+    if (held(rarest) > 0) rarestOf[d] = rarest;
   }
   indexByOneKey(attributes, rarestOf, rarestBegin, byRarest);
+  std::fill(e.homes.begin(), e.homes.end(), 0);
   // Each component lists its dependencies as it finds them: what a
   // component is home to is asked in no particular order.
   std::vector<int> markedBy(attributes, -1);
@@ -393,18 +403,25 @@ void indexComponents(ReachEngine& e) {
   indexByKey(attributes, memberBegin, memberList, e.holderBegin, e.holders);
 
   // Gates are the names held by the fewest components, then on the fewest
-  // left sides.
-  e.gate.assign(count, -1);
-  const auto rank = [&](int a) {
-    return std::make_tuple(e.holderBegin[a + 1] - e.holderBegin[a],
-                           t.userBegin[a + 1] - t.userBegin[a], a);
-  };
+  // left sides, then the lowest. Both counts of a name in one word, made
+  // once: a left name then costs one load and one compare, where the counts
+  // taken afresh at each compare cost four loads (mined-1000000: 2.2 million
+  // left names; bench family: throughput, plain / cat).
+  std::vector<std::uint64_t> rank(attributes);
+  for (std::size_t a = 0; a < attributes; ++a) {
+    rank[a] = static_cast<std::uint64_t>(e.holderBegin[a + 1] -
+                                         e.holderBegin[a])
+                  << 32 |
+              static_cast<std::uint32_t>(t.userBegin[a + 1] - t.userBegin[a]);
+  }
+  e.gate.resize(count);
   for (std::size_t d = 0; d < count; ++d) {
+    int gate = -1;
+    // Left sides ascend: on equal counts the first name is the lowest.
     for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-      if (e.gate[d] < 0 || rank(t.lefts[i]) < rank(e.gate[d])) {
-        e.gate[d] = t.lefts[i];
-      }
+      if (gate < 0 || rank[t.lefts[i]] < rank[gate]) gate = t.lefts[i];
     }
+    e.gate[d] = gate;
   }
   indexByOneKey(attributes, e.gate, e.gateBegin, e.gated);
 
