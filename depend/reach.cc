@@ -409,10 +409,10 @@ void indexComponents(ReachEngine& e) {
   // left names; bench family: throughput, plain / cat).
   std::vector<std::uint64_t> rank(attributes);
   for (std::size_t a = 0; a < attributes; ++a) {
-    rank[a] = static_cast<std::uint64_t>(e.holderBegin[a + 1] -
-                                         e.holderBegin[a])
-                  << 32 |
-              static_cast<std::uint32_t>(t.userBegin[a + 1] - t.userBegin[a]);
+    rank[a] =
+        static_cast<std::uint64_t>(e.holderBegin[a + 1] - e.holderBegin[a])
+            << 32 |
+        static_cast<std::uint32_t>(t.userBegin[a + 1] - t.userBegin[a]);
   }
   e.gate.resize(count);
   for (std::size_t d = 0; d < count; ++d) {
