@@ -130,17 +130,20 @@ TEST(Source, ReadingMatchesTheParsedSets) {
 
 // Sources past the few lines above: enough sets to be sorted by buckets,
 // numbers of one to three bytes, and sets that agree on more first names
-// than a key holds, so that whole keys, cut keys and repeats all occur.
+// than a key holds, so that whole keys, cut keys and repeats all occur; and
+// left sides of a name or two, whose table fills the sort's arrays after it.
 TEST(Source, LargeSourcesMatchTheParsedSets) {
   static const struct {
     const char* name;
     unsigned names;   // distinct names drawn from
     unsigned shared;  // first names shared by many sets
     unsigned lines;   // of each section
+    unsigned left;    // names of a left side beyond the first, below this
   } cases[] = {
-      {"few names, many repeats", 60, 0, 3000},
-      {"few names, long shared starts", 60, 9, 3000},
-      {"numbers of three bytes", 100000, 3, 2000},
+      {"few names, many repeats", 60, 0, 3000, 4},
+      {"few names, long shared starts", 60, 9, 3000, 4},
+      {"numbers of three bytes", 100000, 3, 2000, 4},
+      {"short left sides", 60, 0, 3000, 2},
   };
   const std::string path = testing::TempDir() + "source_test_large.txt";
   std::mt19937 rng(20261216);
@@ -166,7 +169,7 @@ TEST(Source, LargeSourcesMatchTheParsedSets) {
     for (unsigned i = 0; i < c.lines; ++i) {
       dependencies.push_back(rng() % 5 == 0 && i > 0
                                  ? dependencies[rng() % i]
-                                 : list(4) + " -> " + list(2));
+                                 : list(c.left) + " -> " + list(2));
       text += dependencies.back() + "\n";
     }
     EXPECT_EQ(show(parsedSource(components, dependencies)),
