@@ -14,10 +14,12 @@ namespace fdkeeper {
 // The bound. A dependency of ||F|| names splits into at most ||F|| singles.
 // Each left side is shrunk with at most one closure per name, O(||F||) each;
 // each single is then tested once for redundancy: a look at the other
-// singles of its right name, at most ||F|| of them, and at most one closure.
+// singles of its right name, at most ||F|| of them, two searches that meet,
+// each reading a single at most once, O(||F||), and at most one closure.
 // The closures of single names are at most one per name, n <= ||F||. So
 // O(||F||^2) time. Memory: the singles and their tables, O(||F||); the bits
-// of the single closures, min(n, 4096)^2 / 8 bytes; past 4,096 names the kept
+// of the single closures, min(n, 4096)^2 / 8 bytes; the searches' marks and
+// ranges, O(n); past 4,096 names the kept
 // small closures, at most kKeptClosure names each.
 
 namespace {
@@ -522,8 +524,8 @@ Singles coverSingles(DependencyTable& table, std::size_t attributes) {
         small, singles, alive, right, byRight.data() + rightBegin[right],
         byRight.data() + rightBegin[right + 1], left, from, candidates);
     if (redundant && left.size() == 1 &&
-        pathBetween(search, singles, alive, byRight.data(), rightBegin,
-                    left[0], right)) {
+        pathBetween(search, singles, alive, byRight.data(), rightBegin, left[0],
+                    right)) {
       // Shown redundant without a closure.
     } else if (redundant) {
       goal[0] = right;
