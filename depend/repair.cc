@@ -218,6 +218,21 @@ constexpr std::size_t kWidestShaken = 6;
 // into a reach; wider ones are taken to let in every name.
 constexpr std::size_t kWidestTold = 8;
 
+// Per name, the epoch of the latest search that reached it forward, and
+// backward.
+struct PathMarks {
+  std::vector<unsigned> forward, backward;
+  unsigned epoch = 0;
+};
+
+// Moves the epoch on, clearing the marks when it wraps.
+void nextEpoch(PathMarks& marks) {
+  if (++marks.epoch != 0) return;
+  std::fill(marks.forward.begin(), marks.forward.end(), 0u);
+  std::fill(marks.backward.begin(), marks.backward.end(), 0u);
+  marks.epoch = 1;
+}
+
 // Up to this many names, the closures of single names are kept as bits for
 // the paths that show a group kept before its reach (2 MB at most).
 constexpr std::size_t kMemoNames = 4096;
@@ -587,17 +602,15 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
     }
     return bits;
   };
-  std::vector<unsigned> forward(linking ? attributes : 0, 0);
-  std::vector<unsigned> backward(linking ? attributes : 0, 0);
-  unsigned seen = 0;
+  PathMarks marks{std::vector<unsigned>(linking ? attributes : 0, 0),
+                  std::vector<unsigned>(linking ? attributes : 0, 0), 0};
+  std::vector<unsigned>& forward = marks.forward;
+  std::vector<unsigned>& backward = marks.backward;
   std::vector<int> front, back, next;
   // Returns true when a path leads from the names [from, to) to y.
   const auto pathTo = [&](const int* from, const int* to, int y) {
-    if (++seen == 0) {
-      std::fill(forward.begin(), forward.end(), 0u);
-      std::fill(backward.begin(), backward.end(), 0u);
-      seen = 1;
-    }
+    nextEpoch(marks);
+    const unsigned seen = marks.epoch;
     front.assign(from, to);
     for (int a : front) forward[a] = seen;
     back.assign(1, y);
