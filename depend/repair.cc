@@ -266,7 +266,25 @@ struct Entries {
   // family often meet a name's other holders in one derived name alone.
   std::unordered_map<std::uint64_t, bool> single;
   std::vector<int> from, goal;
+  // Per name, up to kMemoNames names: its closure alone as bits, once made,
+  // shared with the paths that show a group kept before its reach. The
+  // union over the names a member may follow from settles most verdicts on
+  // dense random input (--repair on dense-5000: 4.4e8 instructions, 4.7e8
+  // without).
+  std::vector<Bits> closures;
 };
+
+// Returns the closure of name a alone, made on first need.
+const Bits& closureOfName(Entries& entries, Reach& reach, int a) {
+  Bits& bits = entries.closures[a];
+  if (bits.empty()) {
+    bits.assign(wordsFor(entries.closures.size()), 0);
+    ClosureScratch& scratch = scratchOf(reach);
+    computeClosure(tableOf(reach), scratch, {a}, nullptr);
+    for (int b : scratch.reached) setBit(bits, b);
+  }
+  return bits;
+}
 
 bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   const std::vector<int>& members = componentsOf(reach)[c];
@@ -279,6 +297,21 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   entries.from.clear();
   for (int b : members) {
     if (b != a && entries.derived[b]) entries.from.push_back(b);
+  }
+  if (!entries.closures.empty()) {
+    // Only closures already made: making one costs more than the closure
+    // that stops at a (fan-2000: 2.7e8 instructions making them, 2.5e8).
+    bool in = false, all = true;
+    for (int b : entries.from) {
+      const Bits& bits = entries.closures[b];
+      all = all && !bits.empty();
+      in = in || (!bits.empty() && hasBit(bits, a));
+    }
+    // One name's closure is the whole answer.
+    if (in || (all && entries.from.size() == 1)) {
+      verdict = in ? 1 : 0;
+      return in;
+    }
   }
   entries.goal.assign(1, a);
   const auto closes = [&] {
@@ -562,7 +595,8 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
                   std::vector<char>(all.size(), 0),
                   {},
                   {},
-                  {}};
+                  {},
+                  std::vector<Bits>(attributes <= kMemoNames ? attributes : 0)};
   // Per group found preserved: the components its reach came through
   // (supportOf), while all of them stay. The same steps preserve it at the
   // test of any other component, with no reach of its own. A drop of one
@@ -590,17 +624,9 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   // home are asked again at many tests (--repair on dense-5000: 4.7e8
   // instructions, 5.6e8 without). The closures of single names are kept as
   // bits, up to kMemoNames names.
-  const bool linking = attributes <= kMemoNames;
-  std::vector<Bits> closures(linking ? attributes : 0);
+  const bool linking = !entries.closures.empty();
   const auto closureOf = [&](int a) -> const Bits& {
-    Bits& bits = closures[a];
-    if (bits.empty()) {
-      bits.assign(wordsFor(attributes), 0);
-      ClosureScratch& scratch = scratchOf(reach);
-      computeClosure(tableOf(reach), scratch, {a}, nullptr);
-      for (int b : scratch.reached) setBit(bits, b);
-    }
-    return bits;
+    return closureOfName(entries, reach, a);
   };
   PathMarks marks{std::vector<unsigned>(linking ? attributes : 0, 0),
                   std::vector<unsigned>(linking ? attributes : 0, 0), 0};
