@@ -14,10 +14,12 @@ namespace fdkeeper {
 // The bound. A dependency of ||F|| names splits into at most ||F|| singles.
 // Each left side is shrunk with at most one closure per name, O(||F||) each;
 // each single is then tested once for redundancy: a look at the other
-// singles of its right name, at most ||F|| of them, and at most one closure.
+// singles of its right name, at most ||F|| of them, two searches that meet,
+// each reading a single at most once, O(||F||), and at most one closure.
 // The closures of single names are at most one per name, n <= ||F||. So
 // O(||F||^2) time. Memory: the singles and their tables, O(||F||); the bits
-// of the single closures, min(n, 4096)^2 / 8 bytes; past 4,096 names the kept
+// of the single closures, min(n, 4096)^2 / 8 bytes; the searches' marks and
+// ranges, O(n); past 4,096 names the kept
 // small closures, at most kKeptClosure names each.
 
 namespace {
@@ -292,6 +294,89 @@ bool derivable(SmallClosures& c, const Singles& singles,
   return false;
 }
 
+// Two searches over the alive singles with one name on the left, one forward
+// from a left name and one backward from a right name, each step growing the
+// side with the smaller frontier. A path between them shows the right name in
+// the closure of the left one; no path tells nothing, as singles with wider
+// left sides may still derive it. It carries dense random input, where most
+// singles are redundant and a closure runs through hundreds of names before
+// it meets the right name while the two searches meet within a few dozen
+// (--repair on dense-5000: 5.6e8 instructions, 7.8e8 with a closure for
+// each; page-10000: 3.7e8, 4.3e8).
+struct PathSearch {
+  std::vector<int> oneBegin;  // per name x: singles x -> A from oneBegin[x]
+  std::vector<int> oneEnd;    // ... to oneEnd[x], by the sorted order
+  std::vector<unsigned> forward, backward;  // per name: the epoch reached
+  unsigned epoch = 0;
+  std::vector<int> front, back, next;
+};
+
+PathSearch makePathSearch(const Singles& singles, std::size_t attributes) {
+  PathSearch search{std::vector<int>(attributes, 0),
+                    std::vector<int>(attributes, 0),
+                    std::vector<unsigned>(attributes, 0),
+                    std::vector<unsigned>(attributes, 0),
+                    0,
+                    {},
+                    {},
+                    {}};
+  // Sorted by left side, the singles of one lone name are neighbours.
+  for (std::size_t s = singles.size(); s-- > 0;) {
+    if (singles.leftEnd(s) - singles.left(s) != 1) continue;
+    const int x = *singles.left(s);
+    if (search.oneEnd[x] == 0) search.oneEnd[x] = static_cast<int>(s) + 1;
+    search.oneBegin[x] = static_cast<int>(s);
+  }
+  return search;
+}
+
+// Returns true when alive singles with one name on the left lead from x to
+// right.
+bool pathBetween(PathSearch& search, const Singles& singles,
+                 const std::vector<char>& alive, const int* byRight,
+                 const std::vector<int>& rightBegin, int x, int right) {
+  if (++search.epoch == 0) {
+    std::fill(search.forward.begin(), search.forward.end(), 0u);
+    std::fill(search.backward.begin(), search.backward.end(), 0u);
+    search.epoch = 1;
+  }
+  const unsigned epoch = search.epoch;
+  search.forward[x] = epoch;
+  search.backward[right] = epoch;
+  search.front.assign(1, x);
+  search.back.assign(1, right);
+  while (!search.front.empty() && !search.back.empty()) {
+    search.next.clear();
+    if (search.front.size() <= search.back.size()) {
+      for (int u : search.front) {
+        for (int e = search.oneBegin[u]; e < search.oneEnd[u]; ++e) {
+          if (!alive[e]) continue;
+          const int v = singles.rights[e];
+          if (search.backward[v] == epoch) return true;
+          if (search.forward[v] == epoch) continue;
+          search.forward[v] = epoch;
+          search.next.push_back(v);
+        }
+      }
+      search.front.swap(search.next);
+    } else {
+      for (int v : search.back) {
+        for (int i = rightBegin[v]; i < rightBegin[v + 1]; ++i) {
+          const int e = byRight[i];
+          if (!alive[e] || singles.leftEnd(e) - singles.left(e) != 1) continue;
+          const int u = *singles.left(e);
+          if (search.forward[u] == epoch) return true;
+          if (search.backward[u] == epoch) continue;
+          search.backward[u] = epoch;
+          search.next.push_back(u);
+        }
+      }
+      search.back.swap(search.next);
+    }
+  }
+  return false;
+}
+
 // Returns the alive singles of a minimal cover of the table, whose names are
 // numbers below attributes, in set order. The table is emptied once its
 // singles are shrunk, so that its memory serves the later stages.
@@ -427,6 +512,7 @@ Singles coverSingles(DependencyTable& table, std::size_t attributes) {
   }
   std::sort(from.byFirst.begin(), from.byFirst.end());
   ClosureScratch singleScratch;
+  PathSearch search = makePathSearch(singles, small.attributes);
   std::vector<int> goal(1), candidates;
   for (std::size_t d = 0; d < singles.size(); ++d) {
     const int right = singles.rights[d];
@@ -437,7 +523,11 @@ Singles coverSingles(DependencyTable& table, std::size_t attributes) {
     bool redundant = derivable(
         small, singles, alive, right, byRight.data() + rightBegin[right],
         byRight.data() + rightBegin[right + 1], left, from, candidates);
-    if (redundant) {
+    if (redundant && left.size() == 1 &&
+        pathBetween(search, singles, alive, byRight.data(), rightBegin, left[0],
+                    right)) {
+      // Shown redundant without a closure.
+    } else if (redundant) {
       goal[0] = right;
       computeClosure(singleTable, singleScratch, left, &goal, &alive);
       redundant = reached(singleScratch, right);

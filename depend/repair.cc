@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "depend/attribute_index.h"
+#include "depend/bits.h"
 #include "depend/cover.h"
 #include "depend/dependency_table.h"
 #include "depend/preserve.h"
@@ -24,7 +25,11 @@ namespace fdkeeper {
 // each name, O(n * s). The drop tests, one pass over the k added components:
 // the entry test asks each member of a component of at most 8 names once
 // whether it follows from the others, a closure, O(s * ||F||) over the run,
-// and otherwise reads counts; then one reach for the tested group, at most 64
+// and otherwise reads counts; then, before the reach of a group other than
+// the tested one, two searches for each name of its right side, which read
+// each name once and each member of the components of at most 16 names
+// holding it, O(m) each, besides at most one closure per name over the run,
+// O(n * s); then one reach for the tested group, at most 64
 // closures and reaches to show the component gives nothing new, or one reach
 // for each of the l groups left without a home, each reach O((m + 1) * s)
 // since no two groups share a left side, and after a reach that preserves a
@@ -33,7 +38,8 @@ namespace fdkeeper {
 // a key when the one tested is that component, one closure per component,
 // O(m * s). Memory: the engine's O(s), the cover's O(||F|| + min(n, 4096)^2 /
 // 8), per member of a component one verdict and per name one count, and the
-// components groups came through, within ||F||.
+// components groups came through, within ||F||; the searches' marks, O(n),
+// and the closures of single names, at most 4,096^2 / 8 bytes.
 
 namespace {
 
@@ -212,6 +218,29 @@ constexpr std::size_t kWidestShaken = 6;
 // into a reach; wider ones are taken to let in every name.
 constexpr std::size_t kWidestTold = 8;
 
+// Per name, the epoch of the latest search that reached it forward, and
+// backward.
+struct PathMarks {
+  std::vector<unsigned> forward, backward;
+  unsigned epoch = 0;
+};
+
+// Moves the epoch on, clearing the marks when it wraps.
+void nextEpoch(PathMarks& marks) {
+  if (++marks.epoch != 0) return;
+  std::fill(marks.forward.begin(), marks.forward.end(), 0u);
+  std::fill(marks.backward.begin(), marks.backward.end(), 0u);
+  marks.epoch = 1;
+}
+
+// Up to this many names, the closures of single names are kept as bits for
+// the paths that show a group kept before its reach (2 MB at most).
+constexpr std::size_t kMemoNames = 4096;
+
+// Components up to this many names take part in those paths: a step
+// through a wider one would cost a closure for each of its names.
+constexpr std::size_t kWidestLinked = 16;
+
 // What tells, before a reach, that a name can never join the reach of a
 // left side X once some components are gone: a name A enters only through
 // a present component R holding it whose closure of its part of the reach
@@ -237,7 +266,25 @@ struct Entries {
   // family often meet a name's other holders in one derived name alone.
   std::unordered_map<std::uint64_t, bool> single;
   std::vector<int> from, goal;
+  // Per name, up to kMemoNames names: its closure alone as bits, once made,
+  // shared with the paths that show a group kept before its reach. The
+  // union over the names a member may follow from settles most verdicts on
+  // dense random input (--repair on dense-5000: 4.4e8 instructions, 4.7e8
+  // without).
+  std::vector<Bits> closures;
 };
+
+// Returns the closure of name a alone, made on first need.
+const Bits& closureOfName(Entries& entries, Reach& reach, int a) {
+  Bits& bits = entries.closures[a];
+  if (bits.empty()) {
+    bits.assign(wordsFor(entries.closures.size()), 0);
+    ClosureScratch& scratch = scratchOf(reach);
+    computeClosure(tableOf(reach), scratch, {a}, nullptr);
+    for (int b : scratch.reached) setBit(bits, b);
+  }
+  return bits;
+}
 
 bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   const std::vector<int>& members = componentsOf(reach)[c];
@@ -250,6 +297,21 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   entries.from.clear();
   for (int b : members) {
     if (b != a && entries.derived[b]) entries.from.push_back(b);
+  }
+  if (!entries.closures.empty()) {
+    // Only closures already made: making one costs more than the closure
+    // that stops at a (fan-2000: 2.7e8 instructions making them, 2.5e8).
+    bool in = false, all = true;
+    for (int b : entries.from) {
+      const Bits& bits = entries.closures[b];
+      all = all && !bits.empty();
+      in = in || (!bits.empty() && hasBit(bits, a));
+    }
+    // One name's closure is the whole answer.
+    if (in || (all && entries.from.size() == 1)) {
+      verdict = in ? 1 : 0;
+      return in;
+    }
   }
   entries.goal.assign(1, a);
   const auto closes = [&] {
@@ -347,8 +409,11 @@ void dropFor(Entries& entries, Reach& reach, int c) {
 // 0.92 s without).
 // The sets holding the names of held, a set whose reach without c is known
 // to hold all of c, are skipped.
+// Reaches tells whether the reach of its first argument holds the second.
+template <typename Reaches>
 bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
-                     std::vector<int>& start, std::vector<int>& goal) {
+                     std::vector<int>& start, std::vector<int>& goal,
+                     const Reaches& reaches) {
   const std::vector<int>& members = componentsOf(reach)[c];
   const std::size_t subsets = std::size_t{1} << members.size();
   std::size_t skip = 0;
@@ -371,7 +436,7 @@ bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
         goal.push_back(members[i]);
       }
     }
-    if (!goal.empty() && !reachesFrom(reach, start, goal)) return false;
+    if (!goal.empty() && !reaches(start, goal)) return false;
   }
   return true;
 }
@@ -530,7 +595,8 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
                   std::vector<char>(all.size(), 0),
                   {},
                   {},
-                  {}};
+                  {},
+                  std::vector<Bits>(attributes <= kMemoNames ? attributes : 0)};
   // Per group found preserved: the components its reach came through
   // (supportOf), while all of them stay. The same steps preserve it at the
   // test of any other component, with no reach of its own. A drop of one
@@ -548,6 +614,90 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
     return !drawn[g].empty() &&
            !std::binary_search(drawn[g].begin(), drawn[g].end(), c);
   };
+  // A quick proof that a group keeps without the one tested, before its
+  // reach: a present component holding a name a of a reach adds to it its
+  // members in the closure of a alone. So a path from the left side to a
+  // name, each step from a to such a member, shows the name in the reach.
+  // Two searches, forward from the left side and backward from the name,
+  // meet within a few steps where a reach would run through most of the
+  // schema first. It carries dense random input, whose groups without a
+  // home are asked again at many tests (--repair on dense-5000: 4.7e8
+  // instructions, 5.6e8 without). The closures of single names are kept as
+  // bits, up to kMemoNames names.
+  const bool linking = !entries.closures.empty();
+  const auto closureOf = [&](int a) -> const Bits& {
+    return closureOfName(entries, reach, a);
+  };
+  PathMarks marks{std::vector<unsigned>(linking ? attributes : 0, 0),
+                  std::vector<unsigned>(linking ? attributes : 0, 0), 0};
+  std::vector<unsigned>& forward = marks.forward;
+  std::vector<unsigned>& backward = marks.backward;
+  std::vector<int> front, back, next;
+  // Returns true when a path leads from the names [from, to) to y.
+  const auto pathTo = [&](const int* from, const int* to, int y) {
+    nextEpoch(marks);
+    const unsigned seen = marks.epoch;
+    front.assign(from, to);
+    for (int a : front) forward[a] = seen;
+    back.assign(1, y);
+    backward[y] = seen;
+    while (!front.empty() && !back.empty()) {
+      next.clear();
+      const bool ahead = front.size() <= back.size();
+      for (int a : ahead ? front : back) {
+        const auto [first, last] = holdersOf(reach, a);
+        for (const int* c = first; c != last; ++c) {
+          if (all[*c].size() > kWidestLinked || !isPresent(reach, *c)) {
+            continue;
+          }
+          for (int b : all[*c]) {
+            if (ahead) {
+              if (forward[b] == seen || !hasBit(closureOf(a), b)) continue;
+              if (backward[b] == seen) return true;
+              forward[b] = seen;
+            } else {
+              if (backward[b] == seen || !hasBit(closureOf(b), a)) continue;
+              if (forward[b] == seen) return true;
+              backward[b] = seen;
+            }
+            next.push_back(b);
+          }
+        }
+      }
+      (ahead ? front : back).swap(next);
+    }
+    return false;
+  };
+  // Asked while it proves at least one group in four, past the first 16:
+  // where parts of two names or more carry the reaches, as on page-10000,
+  // it seldom does.
+  std::size_t linkAsked = 0, linkFound = 0;
+  // Returns true when paths lead from the names [from, to) to every name of
+  // goal; false means maybe not.
+  const auto linked = [&](const int* from, const int* to, const int* goal,
+                          const int* goalEnd) {
+    if (!linking || (linkAsked >= 16 && 4 * linkFound < linkAsked)) {
+      return false;
+    }
+    ++linkAsked;
+    for (const int* y = goal; y != goalEnd; ++y) {
+      if (!pathTo(from, to, *y)) return false;
+    }
+    ++linkFound;
+    return true;
+  };
+  const auto groupLinked = [&](int d) {
+    return linked(cover.lefts.data() + cover.leftBegin[d],
+                  cover.lefts.data() + cover.leftBegin[d + 1],
+                  cover.rights.data() + cover.rightBegin[d],
+                  cover.rights.data() + cover.rightBegin[d + 1]);
+  };
+  const auto reachesGoal = [&](const std::vector<int>& from,
+                               const std::vector<int>& to) {
+    return linked(from.data(), from.data() + from.size(), to.data(),
+                  to.data() + to.size()) ||
+           reachesFrom(reach, from, to);
+  };
   std::vector<int> start, goal, held;
   for (auto it = added.begin(); it != added.end();) {
     const int at = it->at;
@@ -555,6 +705,7 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
     setPresent(reach, at, false);
     const auto keeps = [&](int g) {
       const int d = lost[g].dependency;
+      if (g != group && groupLinked(d)) return true;
       const int* left = cover.lefts.data() + cover.leftBegin[d];
       const int* leftEnd = cover.lefts.data() + cover.leftBegin[d + 1];
       for (int i = cover.rightBegin[d]; i < cover.rightBegin[d + 1]; ++i) {
@@ -595,7 +746,7 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
     if (goes && orphans > 0 &&
         !(all[at].size() <= kWidestShaken &&
           std::size_t{1} << all[at].size() <= 2 * orphans &&
-          givesNothingNew(reach, at, held, start, goal))) {
+          givesNothingNew(reach, at, held, start, goal, reachesGoal))) {
       for (const int* home = homeFirst; goes && home != homeLast; ++home) {
         const int g = *home;
         goes = homes[g] > 1 || g == group || keptWithout(g, at) || keeps(g);
