@@ -44,9 +44,13 @@ class Lines {
 };
 
 // The losses of the walk, held until it ends, since whether a reach shows
-// its names depends on the reaches after it. Loss i has the missing names
-// [missingBegin[i], missingBegin[i + 1]) and, while the reaches are within
-// the limit, the reach [reachBegin[i], reachBegin[i + 1]).
+// its names depends on the reaches after it. Loss i of the walk has the
+// missing names [missingBegin[i], missingBegin[i + 1]) and, while the
+// reaches are within the limit, the reach [reachBegin[i], reachBegin[i +
+// 1]). The walk goes from the last dependency to the first: a reach that
+// comes to hold the left side of one met before takes up that one's reach
+// (depend/reach.h), and the ladder's rungs come in ascending order, each
+// reach holding the left side of the next rung.
 struct Losses {
   std::vector<int> lost, reachSize;
   std::vector<std::size_t> missingBegin{0}, reachBegin{0};
@@ -63,51 +67,58 @@ void writeExplainBlockWithin(std::ostream& out, const Sections& sections,
   const int count =
       t.leftBegin.empty() ? 0 : static_cast<int>(t.leftBegin.size()) - 1;
   Losses losses;
-  const auto visit = [&](int d, const std::vector<int>& reach) {
-    const int* right = t.rights.data();
-    std::set_difference(right + t.rightBegin[d], right + t.rightBegin[d + 1],
-                        reach.begin(), reach.end(),
-                        std::back_inserter(losses.missing));
+  const auto visit = [&](int d, const LostReach& reach) {
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      if (!reachHolds(reach, t.rights[i])) {
+        losses.missing.push_back(t.rights[i]);
+      }
+    }
     losses.missingBegin.push_back(losses.missing.size());
     losses.lost.push_back(d);
-    losses.reachSize.push_back(static_cast<int>(reach.size()));
-    losses.total += reach.size();
-    // Past the limit no reach shows its names: those held so far go.
+    const std::size_t size = reachSize(reach);
+    losses.reachSize.push_back(static_cast<int>(size));
+    losses.total += size;
+    // Past the limit no reach shows its names: those held so far go, and
+    // the rest are counted without being listed.
     if (losses.total <= limit) {
-      losses.reaches.insert(losses.reaches.end(), reach.begin(), reach.end());
+      const std::vector<int> names = reachNames(reach);
+      losses.reaches.insert(losses.reaches.end(), names.begin(), names.end());
       losses.reachBegin.push_back(losses.reaches.size());
     } else if (!losses.reaches.empty()) {
       std::vector<int>().swap(losses.reaches);
     }
   };
   if (sections.verdictEngine) {
-    forEachLoss(source, *sections.verdictEngine, false, visit);
+    forEachLoss(source, *sections.verdictEngine, false, visit, true);
   } else {
-    forEachLoss(source, false, visit);
+    forEachLoss(source, false, visit, kSizedBudget, true);
   }
   const bool inFull = losses.total <= limit;
   Lines lines(out, source.index);
   int next = 0;
-  for (std::size_t i = 0; i <= losses.lost.size(); ++i) {
-    const int lost = i < losses.lost.size() ? losses.lost[i] : count;
+  const std::size_t lostCount = losses.lost.size();
+  for (std::size_t i = 0; i <= lostCount; ++i) {
+    // The walk met the losses from the last.
+    const std::size_t k = lostCount - 1 - i;
+    const int lost = i < lostCount ? losses.lost[k] : count;
     for (; next < lost; ++next) {
       lines.dependency(t, next);
       lines.text(" preserved\n");
     }
-    if (i == losses.lost.size()) break;
+    if (i == lostCount) break;
     lines.dependency(t, lost);
     if (inFull) {
       lines.text(" lost: reach ");
-      lines.names(losses.reaches.data() + losses.reachBegin[i],
-                  losses.reaches.data() + losses.reachBegin[i + 1]);
+      lines.names(losses.reaches.data() + losses.reachBegin[k],
+                  losses.reaches.data() + losses.reachBegin[k + 1]);
     } else {
-      const int size = losses.reachSize[i];
+      const int size = losses.reachSize[k];
       lines.text(" lost: reach of " + std::to_string(size) +
                  (size == 1 ? " name" : " names"));
     }
     lines.text("; missing ");
-    lines.names(losses.missing.data() + losses.missingBegin[i],
-                losses.missing.data() + losses.missingBegin[i + 1]);
+    lines.names(losses.missing.data() + losses.missingBegin[k],
+                losses.missing.data() + losses.missingBegin[k + 1]);
     lines.text("\n");
     ++next;
   }
@@ -118,7 +129,7 @@ void writeExplainBlockWithin(std::ostream& out, const Sections& sections,
   }
   lines.text(std::to_string(count) +
              (count == 1 ? " dependency, " : " dependencies, ") +
-             std::to_string(losses.lost.size()) + " lost\n");
+             std::to_string(lostCount) + " lost\n");
 }
 
 void writeExplainBlock(std::ostream& out, const Sections& sections) {

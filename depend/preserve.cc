@@ -99,7 +99,7 @@ bool apartButOne(const Reach& reach, const DependencyTable& t, int d) {
 // none was lost.
 template <typename Stop>
 bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
-          Stop stop) {
+          Stop stop, bool descending = false) {
   const DependencyTable& t = source.dependencies;
   const int count = static_cast<int>(t.leftBegin.size()) - 1;
   if (budget != kSizedBudget) setBudget(reach, budget);
@@ -115,7 +115,8 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
   }
   bool none = true;
   std::vector<int> known;
-  for (int d = 0; d < count; ++d) {
+  for (int step = 0; step < count; ++step) {
+    const int d = descending ? count - 1 - step : step;
     if (useSingles && coveredBySingles(singles, reach, t, d)) continue;
     // A left side within the single reach of one of its names has that
     // reach, which falls short of the right side here: the loss needs no
@@ -158,31 +159,50 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
 // Hands each loss to lost with its final reach: the union of single reaches
 // where the walk settled it by them, else the engine's own.
 void visitLosses(const Source& source, std::size_t budget, Reach& reach,
-                 bool firstOnly, const LossVisitor& lost) {
-  walk(source, budget, !firstOnly, reach,
-       [&](int d, const std::vector<int>* known) {
-         if (known != nullptr) {
-           lost(d, *known);
-         } else {
-           lost(d, currentReach(reach));
-         }
-         return firstOnly;
-       });
+                 bool firstOnly, const LossVisitor& lost, bool descending) {
+  walk(
+      source, budget, !firstOnly, reach,
+      [&](int d, const std::vector<int>* known) {
+        LostReach given;
+        if (known != nullptr) {
+          given.known = known;
+        } else {
+          given.engine = &reach;
+        }
+        lost(d, given);
+        return firstOnly;
+      },
+      descending);
 }
 
 }  // namespace
 
+std::size_t reachSize(const LostReach& reach) {
+  return reach.known != nullptr ? reach.known->size()
+                                : currentReachSize(*reach.engine);
+}
+
+bool reachHolds(const LostReach& reach, int a) {
+  return reach.known != nullptr
+             ? std::binary_search(reach.known->begin(), reach.known->end(), a)
+             : currentReachHolds(*reach.engine, a);
+}
+
+std::vector<int> reachNames(const LostReach& reach) {
+  return reach.known != nullptr ? *reach.known : currentReach(*reach.engine);
+}
+
 void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
-                 std::size_t budget) {
+                 std::size_t budget, bool descending) {
   if (source.dependencies.leftBegin.size() < 2) return;
   Reach reach = makeReach(source);
-  visitLosses(source, budget, reach, firstOnly, lost);
+  visitLosses(source, budget, reach, firstOnly, lost, descending);
 }
 
 void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
-                 const LossVisitor& lost) {
+                 const LossVisitor& lost, bool descending) {
   if (source.dependencies.leftBegin.size() < 2) return;
-  visitLosses(source, kSizedBudget, reach, firstOnly, lost);
+  visitLosses(source, kSizedBudget, reach, firstOnly, lost, descending);
 }
 
 std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
@@ -196,10 +216,10 @@ std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
   int at = 0;
   forEachLoss(
       source, firstOnly,
-      [&](int d, const std::vector<int>& reach) {
+      [&](int d, const LostReach& reach) {
         std::advance(next, d - at);
         at = d;
-        losses.push_back({*next, namesOf(source.index, reach)});
+        losses.push_back({*next, namesOf(source.index, reachNames(reach))});
       },
       budget);
   return losses;

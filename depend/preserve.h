@@ -39,20 +39,37 @@ std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,
                                          const DependencySet& dependencies,
                                          bool firstOnly, std::size_t budget);
 
-// Called with the number of a lost dependency and its final reach, ascending.
-using LossVisitor = std::function<void(int d, const std::vector<int>& reach)>;
+// The final reach of a lost dependency, lent to a visitor for one call:
+// the engine's latest reach, or names ascending found without it.
+struct LostReach {
+  Reach* engine = nullptr;
+  const std::vector<int>* known = nullptr;
+};
+
+// The number of names of a lost reach, whether it holds attribute a, and
+// its names ascending: O(1), O(log r) and O(r log r) for r its names. A
+// reach can be
+// counted without being listed: the ladder's reaches hold 12.5 million
+// names, which --explain counts.
+std::size_t reachSize(const LostReach& reach);
+bool reachHolds(const LostReach& reach, int a);
+std::vector<int> reachNames(const LostReach& reach);
+
+// Called with the number of a lost dependency and its final reach.
+using LossVisitor = std::function<void(int d, const LostReach& reach)>;
 
 // lostDependencies on the numbered form of a source: calls lost for each
-// lost dependency in set order, the reach lent for the call only, so that
-// no more than one reach is held at a time. Same bound, O(s) memory.
+// lost dependency in set order (from the last to the first with
+// descending), the reach lent for the call only, so that no more than one
+// reach is held at a time. Same bound, O(s) memory.
 void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
-                 std::size_t budget = kSizedBudget);
+                 std::size_t budget = kSizedBudget, bool descending = false);
 
 // forEachLoss through an engine already made over the source by
 // makeReach(source), whose components are all present, as preserve(source,
 // reach) leaves it: the tables are not built twice. The same bound.
 void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
-                 const LossVisitor& lost);
+                 const LossVisitor& lost, bool descending = false);
 
 // Returns true when the decomposition preserves every dependency: each one
 // follows from the dependencies that hold within single components.

@@ -17,6 +17,9 @@ namespace {
 // closure when it comes first into each (see passReady).
 constexpr int kManyHolders = 8;
 constexpr int kPassUnmade = -1, kPassRefused = -2;
+// The most names a reach leaves unfed (see feedComponents): each costs a
+// look-up in every component first fed later.
+constexpr std::size_t kDeferred = 4;
 
 // A component visited this many times in one reach without a state gets a
 // resumable closure at the next visit: the ladder comes back to its wide
@@ -24,6 +27,10 @@ constexpr int kPassUnmade = -1, kPassRefused = -2;
 // component in a reach of wide-2000 cost less afresh (wide-2000 --explain:
 // 1.0e9 instructions with a state at the second visit, 0.41e9 at the fifth).
 constexpr int kPlainVisits = 4;
+
+// A part whose names sit on this many times more left sides than they are
+// gates of (and names) is closed by gates (see fansOut).
+constexpr std::size_t kFanOut = 16;
 
 // The reach of X is the least superset of X that no component R grows any
 // more, R adding closure(reach & R) & R. Growing it from X in any order ends
@@ -35,14 +42,18 @@ constexpr int kPlainVisits = 4;
 // reach (m times at most over the m names of the components) or when it
 // stopped at the right side of one of the g dependencies sharing the reach,
 // so a reach makes at most m + g visits. A visit costs at most one closure,
-// O(s): the plain closure of a visit without a state, a part and its hash
-// for a kept answer, or a resumable closure, whose entries stay within the
-// budget of about 2s and are rebuilt from the part, O(s), after a drop. A
-// name that joins the reach costs its holders, and at most once in the
-// engine's life one closure for the components it is passed on to, O(s).
-// Hence O((m + g) * s) a reach. Memory: the states, the kept answers, the
-// answers passed on and the closures of single names each stay within the
-// budget, O(s).
+// O(s): the plain closure of a visit without a state, or one by gates, which
+// takes up each name once and again once after taking up a kept closure
+// (its words, O(s)), a part and its hash for a kept answer, or a resumable
+// closure, whose entries stay within the budget of about 2s and are rebuilt
+// from the part, O(s), after a drop. A name that joins the reach costs its
+// holders, and at most once in the engine's life one closure for the
+// components it is passed on to, O(s). A reach takes up at most one kept
+// reach, for its words, its names, and the holders and users of its names
+// outside the one kept, O(s); keeping a final reach costs as much. Hence
+// O((m + g) * s) a reach. Memory: the states, the kept answers, the answers
+// passed on, the closures of single names, and the kept reaches and
+// closures each stay within the budget, O(s).
 
 // A marked (state, attribute) pair: whether the state's closure holds the
 // attribute, and the first of the waits that its arrival ends.
@@ -143,6 +154,71 @@ struct Answer {
   int begin, partEnd, end;
 };
 
+// Sets of names kept as bits, each under a start that it holds and one name
+// of the start, within a budget of words past which all are forgotten.
+struct Kept {
+  int next;                  // the next kept under the same name, or -1
+  int startBegin, startEnd;  // in starts
+  std::size_t bitsAt;        // in bits
+  int key;                   // the start's name it is listed under
+  std::size_t size, onRight;
+};
+
+struct KeptSets {
+  std::vector<Kept> kept;
+  std::vector<int> head, starts;  // head per name, once one is kept
+  Bits bits;
+};
+
+void forget(KeptSets& sets) {
+  for (const Kept& k : sets.kept) sets.head[k.key] = -1;
+  sets.kept.clear();
+  sets.starts.clear();
+  sets.bits.clear();
+}
+
+// Keeps a set of names under the start [first, last) and its name key, and
+// returns its words (zero) to fill, or null when they exceed the budget.
+std::uint64_t* keepSet(KeptSets& sets, std::size_t names, std::size_t budget,
+                       const int* first, const int* last, int key,
+                       std::size_t size, std::size_t onRight) {
+  const std::size_t words = wordsFor(names);
+  const auto startSize = static_cast<std::size_t>(last - first);
+  if (sets.bits.size() + sets.starts.size() + words + startSize > budget) {
+    forget(sets);
+    if (words + startSize > budget) return nullptr;
+  }
+  if (sets.head.empty()) sets.head.assign(names, -1);
+  Kept k{sets.head[key],
+         static_cast<int>(sets.starts.size()),
+         0,
+         sets.bits.size(),
+         key,
+         size,
+         onRight};
+  sets.starts.insert(sets.starts.end(), first, last);
+  k.startEnd = static_cast<int>(sets.starts.size());
+  sets.bits.resize(sets.bits.size() + words, 0);
+  sets.head[key] = static_cast<int>(sets.kept.size());
+  sets.kept.push_back(k);
+  return sets.bits.data() + k.bitsAt;
+}
+
+// Returns the first set kept under name a whose start held(b) holds, or null.
+template <typename Held>
+const Kept* findSet(const KeptSets& sets, int a, Held held) {
+  if (sets.head.empty()) return nullptr;
+  for (int k = sets.head[a]; k >= 0; k = sets.kept[k].next) {
+    const Kept& kept = sets.kept[k];
+    bool all = true;
+    for (int i = kept.startBegin; i < kept.startEnd && all; ++i) {
+      all = held(sets.starts[i]);
+    }
+    if (all) return &kept;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // Everything built once and shared by the dependencies examined.
@@ -231,7 +307,7 @@ struct ReachEngine {
 
   // How often applyKnown asked whether the reach held a right side, and
   // found it held: it asks only while that pays.
-  std::size_t heldAsked = 0, heldFound = 0;
+  std::size_t heldAsked = 0, heldFound = 0, heldSkipped = 0;
   int live = -1;        // the dependency whose left side the reach belongs to
   bool settled = true;  // false: the reach may grow further
   // Known dependencies whose gate is in the reach wait, counting the names of
@@ -292,6 +368,41 @@ struct ReachEngine {
   // component that a's closure holds besides a), ended by -1.
   std::vector<int> passAt, passData;
   std::vector<int> stateOf;
+  std::vector<char> inert;  // per component, by findInert
+
+  // Final reaches of left sides, kept while the components present stay the
+  // same, as far as their bits fit within the budget, forgotten all at once
+  // past it. A reach is a closure operator: once a reach holds a left side
+  // whose final reach R is kept, it holds R, and R is closed, so only the
+  // components holding a name of the reach outside R can grow their union
+  // (see takeUp). It carries the ladder, where the reach of each rung holds
+  // the left side of the next (--explain on ladder-5000: 12.5 million names
+  // reached one by one without it). Each is listed under the name of its
+  // start held by the fewest components.
+  KeptSets keptReaches;
+  // The closures of parts that fan out (see closeByGates): names reached and
+  // in the goal when stamped with closeEpoch, the queue, the waits of the
+  // dependencies opened at their gates, a kept closure taken up, and the
+  // closures run to their end, kept as the reaches are.
+  unsigned closeEpoch = 0;
+  std::vector<unsigned> closeStamp, closeGoal, closeWaitStamp;
+  std::vector<int> closeQueue, closeWaitHead;
+  std::vector<Counter> closeCounters;
+  std::vector<Node> closeWaits;
+  Bits closeOverlay;
+  KeptSets keptClosures;
+  // Names that no component was fed in this reach (see feedComponents),
+  // and whether a component was visited or passed over in it.
+  std::vector<int> deferred;
+  bool touched = false;
+  unsigned keptEpoch = 0;  // the epoch of the latest reach kept
+  bool fromLeft = false;   // the reach is that of a left side, with no notes
+  int wanted = -1;         // the dependency whose right side stamps name
+  // The kept reach the current one has taken up, as bits, and how many of
+  // its names lie outside the list e.reach, which holds the others.
+  bool overlaid = false;
+  Bits overlay;
+  std::size_t overlayExtra = 0;
   std::vector<State> states;
   MarkTable marks;
   std::vector<Node> nodes;
@@ -390,6 +501,50 @@ void findHomes(ReachEngine& e) {
   e.learned.clear();
 }
 
+// Marks the components that no dependency's left side lies within. The
+// closure of a part of one applies no dependency, so it never gives a name
+// and is never visited (ladder: the wide component, which every reach would
+// otherwise close once per rung). Each dependency is tried by the
+// components holding its left-side name held by the fewest, as findHomes
+// does. A dependency of empty left side applies anywhere: then none is.
+void findInert(ReachEngine& e) {
+  const DependencyTable& t = *e.table;
+  const std::size_t count = t.leftBegin.size() - 1;
+  const std::size_t attributes = e.holderBegin.size() - 1;
+  e.inert.assign(e.members.size(), t.unconditional.empty() ? 1 : 0);
+  if (!t.unconditional.empty()) return;
+  std::vector<int> rarestOf(count, -1);
+  for (std::size_t d = 0; d < count; ++d) {
+    int rarest = -1;
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+      const int a = t.lefts[i];
+      if (rarest < 0 || e.holderBegin[a + 1] - e.holderBegin[a] <
+                            e.holderBegin[rarest + 1] - e.holderBegin[rarest]) {
+        rarest = a;
+      }
+    }
+    rarestOf[d] = rarest;
+  }
+  std::vector<int> rarestBegin, byRarest;
+  indexByOneKey(attributes, rarestOf, rarestBegin, byRarest);
+  std::vector<int> markedBy(attributes, -1);
+  for (std::size_t c = 0; c < e.members.size(); ++c) {
+    const int ci = static_cast<int>(c);
+    for (int a : e.members[c]) markedBy[a] = ci;
+    for (std::size_t m = 0; m < e.members[c].size() && e.inert[c]; ++m) {
+      const int a = e.members[c][m];
+      for (int i = rarestBegin[a]; i < rarestBegin[a + 1] && e.inert[c]; ++i) {
+        const int d = byRarest[i];
+        bool within = true;
+        for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1] && within; ++j) {
+          within = markedBy[t.lefts[j]] == ci;
+        }
+        if (within) e.inert[c] = 0;
+      }
+    }
+  }
+}
+
 // (Re)builds every table that depends on the components.
 void indexComponents(ReachEngine& e) {
   const DependencyTable& t = *e.table;
@@ -424,6 +579,7 @@ void indexComponents(ReachEngine& e) {
     e.gate[d] = gate;
   }
   indexByOneKey(attributes, e.gate, e.gateBegin, e.gated);
+  findInert(e);
 
   e.present.resize(e.members.size(), 1);
   e.presentHolders.assign(attributes, 0);
@@ -446,6 +602,7 @@ void indexComponents(ReachEngine& e) {
   e.drawnEpoch = 0;
   e.passAt.assign(attributes, kPassUnmade);
   e.passData.clear();
+  forget(e.keptReaches);
   e.live = -1;
   // One entry per name of the input, twice over: a little more than the
   // widest single closure needs, and within the size of the input's sets.
@@ -478,7 +635,9 @@ void build(ReachEngine& e) {
   indexComponents(e);
 }
 
-bool inReach(const ReachEngine& e, int a) { return e.reachStamp[a] == e.epoch; }
+bool inReach(const ReachEngine& e, int a) {
+  return e.reachStamp[a] == e.epoch || (e.overlaid && hasBit(e.overlay, a));
+}
 
 // Returns the state of component c, or -1 when it has none.
 int stateOf(const ReachEngine& e, int c) {
@@ -565,6 +724,24 @@ void applyKnown(ReachEngine& e) {
   const unsigned epoch = e.epoch;
   const int* const rightBegin = t.rightBegin.data();
   const int* const rights = t.rights.data();
+  // No kept reach is taken up here, so whether one was stays as it is.
+  const bool overlaid = e.overlaid;
+  const std::uint64_t* const overlay = e.overlay.data();
+  const auto held = [&](int b) {
+    return stamps[b] == epoch ||
+           (overlaid &&
+            (overlay[static_cast<std::size_t>(b) >> 6] >> (b & 63) & 1u));
+  };
+  const auto give = [&](int d) {
+    for (int i = rightBegin[d]; i < rightBegin[d + 1]; ++i) {
+      const int b = rights[i];
+      if (held(b)) continue;
+      e.reachStamp[b] = epoch;
+      e.reach.push_back(b);
+      if (e.onRight[b]) ++e.reachOnRight;
+      if (e.rightStamp[b] == epoch) --e.rightMissing;
+    }
+  };
   const auto rightHeld = [&](int d) {
     for (int i = rightBegin[d]; i < rightBegin[d + 1]; ++i) {
       if (stamps[rights[i]] != epoch) return false;
@@ -588,17 +765,20 @@ void applyKnown(ReachEngine& e) {
       // a fifth less). Asked while it answers yes at least once in four,
       // past the first 1,024: a staircase climbs to each right side from
       // its left side, and asking every time cost stair-2048 a sixth more.
-      if (asking) {
-        const bool held = rightHeld(d);
+      // While not asking, one in 64 is asked all the same, so that asking
+      // can come back: off for good, the page's walk from its last
+      // dependency (--explain) cost 4.0e8 instructions, 3.2e8 with this.
+      if (asking || (++e.heldSkipped & 63) == 0) {
+        const bool rightIn = rightHeld(d);
         ++asked;
-        found += held ? 1 : 0;
-        if (held) continue;
+        found += rightIn ? 1 : 0;
         asking = asked < 1024 || 4 * found >= asked;
+        if (rightIn) continue;
       }
       int counter = -1;
       for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
         const int b = t.lefts[j];
-        if (b == a || inReach(e, b)) continue;
+        if (b == a || held(b)) continue;
         if (counter < 0) {
           counter = static_cast<int>(e.reachCounters.size());
           e.reachCounters.push_back({d, 0});
@@ -612,7 +792,7 @@ void applyKnown(ReachEngine& e) {
         e.waitHead[b] = static_cast<int>(e.reachWaits.size()) - 1;
       }
       if (counter < 0) {
-        applyToReach(e, d);
+        give(d);
         if (whole(e)) return keep();
       }
     }
@@ -620,7 +800,7 @@ void applyKnown(ReachEngine& e) {
     for (int w = e.waitHead[a]; w >= 0; w = e.reachWaits[w].next) {
       Counter& counter = e.reachCounters[e.reachWaits[w].value];
       if (--counter.missing == 0) {
-        applyToReach(e, counter.dependency);
+        give(counter.dependency);
         if (whole(e)) return keep();
       }
     }
@@ -692,24 +872,133 @@ void passOn(ReachEngine& e, int a) {
   }
 }
 
+// Keeps the final reach of the current left side, unless it has fewer names
+// than it takes words to keep it, where growing it costs no more.
+[[gnu::noinline]] void keepReach(ReachEngine& e) {
+  if (!e.fromLeft || e.live < 0 || e.keptEpoch == e.epoch) return;
+  const DependencyTable& t = *e.table;
+  const int d = e.live;
+  const std::size_t attributes = e.reachStamp.size();
+  const std::size_t words = wordsFor(attributes);
+  const std::size_t size = e.reach.size() + e.overlayExtra;
+  const auto startSize =
+      static_cast<std::size_t>(t.leftBegin[d + 1] - t.leftBegin[d]);
+  if (size < words || startSize == 0) return;
+  e.keptEpoch = e.epoch;
+  int key = -1;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const int a = t.lefts[i];
+    if (key < 0 || e.holderBegin[a + 1] - e.holderBegin[a] <
+                       e.holderBegin[key + 1] - e.holderBegin[key]) {
+      key = a;
+    }
+  }
+  std::uint64_t* bits = keepSet(
+      e.keptReaches, attributes, e.budget, t.lefts.data() + t.leftBegin[d],
+      t.lefts.data() + t.leftBegin[d + 1], key, size, e.reachOnRight);
+  if (bits == nullptr) return;
+  if (e.overlaid) std::copy(e.overlay.begin(), e.overlay.end(), bits);
+  for (int a : e.reach) {
+    bits[static_cast<std::size_t>(a) >> 6] |= std::uint64_t{1} << (a & 63);
+  }
+}
+
+// Takes up kept reach k, whose start the reach holds, so that it holds all
+// of k: k's names join as bits, not one by one. A component holding no name
+// of the reach outside k closes a part of k, which gives nothing more; the
+// others are queued (visited so, they take their parts from the members),
+// and the states get k's names among their members. A known dependency
+// with a name outside k on its left side applies once the left side is
+// reached; one within k gives nothing more either. Costs the words of k,
+// the names of the reach, and the holders and users of those outside k.
+[[gnu::noinline]] void takeUp(ReachEngine& e, const Kept& k) {
+  const DependencyTable& t = *e.table;
+  const std::size_t words = wordsFor(e.reachStamp.size());
+  const auto from =
+      e.keptReaches.bits.begin() + static_cast<std::ptrdiff_t>(k.bitsAt);
+  e.overlay.assign(from, from + static_cast<std::ptrdiff_t>(words));
+  e.overlaid = true;
+  std::size_t listedIn = 0, listedOnRight = 0;
+  for (int a : e.reach) {
+    if (!hasBit(e.overlay, a)) continue;
+    ++listedIn;
+    listedOnRight += e.onRight[a] ? 1 : 0;
+  }
+  e.overlayExtra = k.size - listedIn;
+  e.reachOnRight += k.onRight - listedOnRight;
+  if (e.wanted >= 0) {
+    e.rightMissing = 0;
+    for (int i = t.rightBegin[e.wanted]; i < t.rightBegin[e.wanted + 1]; ++i) {
+      if (!inReach(e, t.rights[i])) ++e.rightMissing;
+    }
+  }
+  for (std::size_t s = 0; s < e.states.size(); ++s) {
+    const int c = e.states[s].component;
+    const int si = static_cast<int>(s);
+    for (int b : e.members[c]) {
+      if (hasBit(e.overlay, b) && mark(e, si, b)) {
+        --e.states[s].membersMissing;
+      }
+    }
+    queue(e, c);
+  }
+  const std::size_t listed = e.reach.size();
+  for (std::size_t i = 0; i < listed; ++i) {
+    const int b = e.reach[i];
+    if (hasBit(e.overlay, b)) continue;
+    for (int j = e.holderBegin[b]; j < e.holderBegin[b + 1]; ++j) {
+      const int c = e.holders[j];
+      if (!e.inert[c] && e.present[c]) queue(e, c);
+    }
+    for (int j = t.userBegin[b]; j < t.userBegin[b + 1]; ++j) {
+      const int f = t.users[j];
+      if (!e.known[f]) continue;
+      bool within = true;
+      for (int l = t.leftBegin[f]; l < t.leftBegin[f + 1] && within; ++l) {
+        within = inReach(e, t.lefts[l]);
+      }
+      if (within) applyToReach(e, f);
+    }
+  }
+}
+
 // Feeds the names that entered the reach to the states of the components
 // holding them, and queues those components. A component without a state
 // need not be queued for a name that is no gate: its closure of names that
 // open no dependency adds nothing (empty left sides aside), unless it had a
 // state, dropped since, in which a dependency may wait for that name.
+//
+// A name that opens nothing fed before any component is visited or passed
+// over, with no state made, only counts in its holders' parts: with many
+// holders it is left out (deferred), and counted when a holder is first fed
+// another name (ladder: every reach starts with a, held by every rung).
 void feedComponents(ReachEngine& e) {
   while (e.fed < e.reach.size()) {
     const int a = e.reach[e.fed++];
+    if (e.fromLeft && !e.overlaid) {
+      const Kept* k =
+          findSet(e.keptReaches, a, [&](int b) { return inReach(e, b); });
+      if (k != nullptr) takeUp(e, *k);
+    }
     const bool opens =
         e.gateBegin[a] < e.gateBegin[a + 1] || !e.table->unconditional.empty();
-    const bool many = opens &&
+    if (!opens && !e.touched && !e.overlaid && e.states.empty() &&
+        e.holderBegin[a + 1] - e.holderBegin[a] >= kManyHolders &&
+        e.deferred.size() < kDeferred) {
+      e.deferred.push_back(a);
+      continue;
+    }
+    // With a kept reach taken up the counts of parts leave out its names.
+    const bool many = opens && !e.overlaid &&
                       e.holderBegin[a + 1] - e.holderBegin[a] >= kManyHolders &&
                       passReady(e, a);
     for (int i = e.holderBegin[a]; i < e.holderBegin[a + 1]; ++i) {
       const int c = e.holders[i];
+      if (e.inert[c]) continue;
       if (e.partStamp[c] != e.epoch) {
         e.partStamp[c] = e.epoch;
         e.partCount[c] = 0;
+        for (int b : e.deferred) e.partCount[c] += holds(e, c, b) ? 1 : 0;
       }
       ++e.partCount[c];
       if (!e.present[c]) continue;
@@ -719,6 +1008,7 @@ void feedComponents(ReachEngine& e) {
           // Answered below from a's own closure; a later name must bring
           // the component to a visit, as if it had one.
           e.passedStamp[c] = e.epoch;
+          e.touched = true;
         } else if (opens || e.builtStamp[c] == e.epoch ||
                    e.passedStamp[c] == e.epoch) {
           queue(e, c);
@@ -777,7 +1067,7 @@ void open(ReachEngine& e, int s, int d) {
 void partOf(ReachEngine& e, int c) {
   const std::vector<int>& members = e.members[c];
   e.part.clear();
-  if (e.reach.size() < members.size()) {
+  if (!e.overlaid && e.reach.size() < members.size()) {
     for (int a : e.reach) {
       if (holds(e, c, a)) e.part.push_back(a);
     }
@@ -902,6 +1192,159 @@ void countVisit(ReachEngine& e, int c) {
   ++e.visits[c];
 }
 
+// Returns true when the names of e.part sit on many more left sides than
+// they are gates of: the plain closure counts down every left side holding
+// a name it takes up, closeByGates only those gated by it. The ladder's
+// name a, on the left side of every rung's dependency and the gate of none,
+// cost each closure of a rung all of them.
+bool fansOut(const ReachEngine& e) {
+  const DependencyTable& t = *e.table;
+  if (!t.unconditional.empty()) return false;
+  std::size_t users = 0, gated = 0;
+  for (int a : e.part) {
+    users += static_cast<std::size_t>(t.userBegin[a + 1] - t.userBegin[a]);
+    gated += static_cast<std::size_t>(e.gateBegin[a + 1] - e.gateBegin[a]);
+  }
+  return users > kFanOut * (gated + e.part.size());
+}
+
+// Closes the part of component c in e.part, as computeClosure does, but
+// opening each dependency at its gate, and gives c the members reached. A
+// closure run to its end is kept (closures are a closure operator too), and
+// one that comes to hold the start of a kept closure takes it up as bits:
+// then a dependency applies when a name outside it on its left side is
+// taken up and finds the rest reached (those within it give nothing more).
+// It carries the ladder, whose every reach closes a rung's part whose
+// closure runs down every rung below (ladder-5000 with --explain: 7e8 of
+// its 1e9 instructions before). No dependency has an empty left side here.
+[[gnu::noinline]] void closeByGates(ReachEngine& e, int c) {
+  const DependencyTable& t = *e.table;
+  const std::size_t names = e.reachStamp.size();
+  const std::size_t words = wordsFor(names);
+  if (e.closeStamp.size() != names) {
+    e.closeStamp.assign(names, 0);
+    e.closeGoal.assign(names, 0);
+    e.closeWaitStamp.assign(names, 0);
+    e.closeWaitHead.assign(names, -1);
+    e.closeEpoch = 0;
+  }
+  if (++e.closeEpoch == 0) {
+    std::fill(e.closeStamp.begin(), e.closeStamp.end(), 0u);
+    std::fill(e.closeGoal.begin(), e.closeGoal.end(), 0u);
+    std::fill(e.closeWaitStamp.begin(), e.closeWaitStamp.end(), 0u);
+    e.closeEpoch = 1;
+  }
+  const unsigned epoch = e.closeEpoch;
+  const std::vector<int>& members = e.members[c];
+  for (int a : members) e.closeGoal[a] = epoch;
+  auto goalMissing = static_cast<std::ptrdiff_t>(members.size());
+  bool overlaid = false;
+  std::vector<int>& order = e.closeQueue;
+  order.clear();
+  e.closeCounters.clear();
+  e.closeWaits.clear();
+  const auto held = [&](int a) {
+    return e.closeStamp[a] == epoch || (overlaid && hasBit(e.closeOverlay, a));
+  };
+  const auto add = [&](int a) {
+    if (held(a)) return;
+    e.closeStamp[a] = epoch;
+    order.push_back(a);
+    if (e.closeGoal[a] == epoch) --goalMissing;
+  };
+  const auto applyOne = [&](int d) {
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+      add(t.rights[i]);
+    }
+  };
+  const auto applyHeld = [&](int b) {
+    for (int i = t.userBegin[b]; i < t.userBegin[b + 1]; ++i) {
+      const int d = t.users[i];
+      bool all = true;
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1] && all; ++j) {
+        all = held(t.lefts[j]);
+      }
+      if (all) applyOne(d);
+    }
+  };
+  for (int a : e.part) add(a);
+  std::size_t next = 0;
+  while (goalMissing > 0 && next < order.size()) {
+    const int a = order[next++];
+    if (overlaid) {
+      if (!hasBit(e.closeOverlay, a)) applyHeld(a);
+      continue;
+    }
+    const Kept* k = findSet(e.keptClosures, a, held);
+    if (k != nullptr) {
+      const auto from =
+          e.keptClosures.bits.begin() + static_cast<std::ptrdiff_t>(k->bitsAt);
+      e.closeOverlay.assign(from, from + static_cast<std::ptrdiff_t>(words));
+      overlaid = true;
+      goalMissing = 0;
+      for (int b : members) goalMissing += held(b) ? 0 : 1;
+      // The names taken up before, a among them, again in the new way.
+      for (std::size_t i = 0; i < next; ++i) {
+        if (!hasBit(e.closeOverlay, order[i])) applyHeld(order[i]);
+      }
+      continue;
+    }
+    for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
+      const int d = e.gated[i];
+      int counter = -1;
+      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+        const int b = t.lefts[j];
+        if (b == a || held(b)) continue;
+        if (counter < 0) {
+          counter = static_cast<int>(e.closeCounters.size());
+          e.closeCounters.push_back({d, 0});
+        }
+        ++e.closeCounters[counter].missing;
+        if (e.closeWaitStamp[b] != epoch) {
+          e.closeWaitStamp[b] = epoch;
+          e.closeWaitHead[b] = -1;
+        }
+        e.closeWaits.push_back({counter, e.closeWaitHead[b]});
+        e.closeWaitHead[b] = static_cast<int>(e.closeWaits.size()) - 1;
+      }
+      if (counter < 0) applyOne(d);
+    }
+    if (e.closeWaitStamp[a] != epoch) continue;
+    for (int w = e.closeWaitHead[a]; w >= 0; w = e.closeWaits[w].next) {
+      Counter& counter = e.closeCounters[e.closeWaits[w].value];
+      if (--counter.missing == 0) applyOne(counter.dependency);
+    }
+  }
+  for (int a : members) {
+    if (held(a)) giveFrom(e, a, c);
+  }
+  if (goalMissing == 0) return;
+  // Run to its end: kept under the name of the part on the fewest left
+  // sides, the last to be taken up where the others are common.
+  std::size_t size = 0;
+  for (int a : order) size += overlaid && hasBit(e.closeOverlay, a) ? 0 : 1;
+  if (overlaid) {
+    for (std::uint64_t word : e.closeOverlay) {
+      size += static_cast<std::size_t>(__builtin_popcountll(word));
+    }
+  }
+  if (size < words) return;
+  int key = -1;
+  for (int a : e.part) {
+    if (key < 0 || t.userBegin[a + 1] - t.userBegin[a] <
+                       t.userBegin[key + 1] - t.userBegin[key]) {
+      key = a;
+    }
+  }
+  std::uint64_t* bits = keepSet(e.keptClosures, names, e.budget, e.part.data(),
+                                e.part.data() + e.part.size(), key, size, 0);
+  if (bits == nullptr) return;
+  if (overlaid) std::copy(e.closeOverlay.begin(), e.closeOverlay.end(), bits);
+  for (int a : order) {
+    bits[static_cast<std::size_t>(a) >> 6] |= std::uint64_t{1} << (a & 63);
+  }
+}
+
 // Closes the part of component c in e.part at once, with the plain closure,
 // which costs less per name than a state's: most components are visited
 // once in a reach. The closure stops once it holds the component.
@@ -916,6 +1359,9 @@ void closeAtOnce(ReachEngine& e, int c) {
     for (int a : members) {
       if (hasBit(e.lower, a)) giveFrom(e, a, c);
     }
+  } else if (fansOut(e)) {
+    ++e.closuresRun;
+    closeByGates(e, c);
   } else {
     ++e.closuresRun;
     computeClosure(*e.table, e.scratch, e.part, &members);
@@ -947,13 +1393,14 @@ int makeState(ReachEngine& e, int c) {
 // stays without one; so does one visited for the first time in this reach.
 // A state made afresh that runs to its end is kept so.
 void visit(ReachEngine& e, int c) {
+  e.touched = true;
   int s = stateOf(e, c);
   std::size_t fresh = static_cast<std::size_t>(-1);
   if (s < 0) {
     // A component whose every name the reach holds has nothing to give
     // (ladder: each rung's component comes back once it is whole; 0.83e9
     // instructions at 1,000 with --explain, 0.92e9 without).
-    if (e.partStamp[c] == e.epoch &&
+    if (!e.overlaid && e.partStamp[c] == e.epoch &&
         e.partCount[c] == static_cast<int>(e.members[c].size())) {
       return;
     }
@@ -1022,6 +1469,12 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   e.reach.clear();
   e.reachOnRight = 0;
   e.applied = e.fed = 0;
+  e.overlaid = false;
+  e.overlayExtra = 0;
+  e.touched = false;
+  e.deferred.clear();
+  e.fromLeft = false;
+  e.wanted = -1;
   e.reachCounters.clear();
   e.reachWaits.clear();
   e.rightMissing = 0;
@@ -1041,6 +1494,7 @@ void startReach(ReachEngine& e, int d) {
   const DependencyTable& t = *e.table;
   startReachFrom(e, t.lefts.data() + t.leftBegin[d],
                  t.lefts.data() + t.leftBegin[d + 1]);
+  e.fromLeft = !e.noting;
 }
 
 // Grows the reach of the left side of dependency d until it holds the right
@@ -1087,8 +1541,13 @@ bool grow(ReachEngine& e, int d) {
     ++e.rightMissing;
     e.rightStamp[a] = e.epoch;
   }
+  e.wanted = d;
   run(e);
-  if (e.rightMissing > 0) return false;
+  e.wanted = -1;
+  if (e.rightMissing > 0) {
+    keepReach(e);
+    return false;
+  }
   e.known[d] = 1;
   e.learned.push_back(d);
   return true;
@@ -1100,7 +1559,12 @@ bool grow(ReachEngine& e, int d) {
 std::vector<int> sortedReach(const ReachEngine& e) {
   const std::size_t attributes = e.reachStamp.size();
   std::vector<int> names;
-  if (16 * e.reach.size() > attributes) {
+  if (e.overlaid) {
+    Bits bits = e.overlay;
+    for (int a : e.reach) setBit(bits, a);
+    names.reserve(e.reach.size() + e.overlayExtra);
+    forEachBit(bits, [&](int a) { names.push_back(a); });
+  } else if (16 * e.reach.size() > attributes) {
     names.reserve(e.reach.size());
     for (std::size_t a = 0; a < attributes; ++a) {
       if (e.reachStamp[a] == e.epoch) names.push_back(static_cast<int>(a));
@@ -1228,16 +1692,42 @@ bool reaches(Reach& reach, int d) {
   return grow(e, d);
 }
 
+namespace {
+
+// Grows the latest reach of the engine's tables to its end.
+void settle(ReachEngine& e) {
+  if (e.settled) return;
+  // No name is stamped as wanted: the reach grows to its end.
+  e.rightMissing = 1;
+  run(e);
+  e.settled = true;
+  keepReach(e);
+}
+
+}  // namespace
+
 std::vector<int> currentReach(Reach& reach) {
   ReachEngine& e = engineOf(reach);
   if (e.latestSmall) return partCurrentReach(e.small, *e.table);
-  if (!e.settled) {
-    // No name is stamped as wanted: the reach grows to its end.
-    e.rightMissing = 1;
-    run(e);
-    e.settled = true;
-  }
+  settle(e);
   return sortedReach(e);
+}
+
+std::size_t currentReachSize(Reach& reach) {
+  ReachEngine& e = engineOf(reach);
+  if (e.latestSmall) return partCurrentReach(e.small, *e.table).size();
+  settle(e);
+  return e.reach.size() + e.overlayExtra;
+}
+
+bool currentReachHolds(Reach& reach, int a) {
+  ReachEngine& e = engineOf(reach);
+  if (e.latestSmall) {
+    const std::vector<int> names = partCurrentReach(e.small, *e.table);
+    return std::binary_search(names.begin(), names.end(), a);
+  }
+  settle(e);
+  return inReach(e, a);
 }
 
 void noteSources(Reach& reach) {
@@ -1382,6 +1872,7 @@ void setPresent(Reach& reach, int c, bool present) {
   }
   for (int d : e.learned) settleKnown(e, d);
   e.learned.clear();
+  forget(e.keptReaches);
 }
 
 bool isPresent(const Reach& reach, int c) {

@@ -63,6 +63,11 @@ bool reaches(Reach& reach, int d);
 // could answer without it).
 std::vector<int> currentReach(Reach& reach);
 
+// The number of names of currentReach and whether it holds attribute a,
+// without listing them: the reach grows to its end as there, then O(1).
+std::size_t currentReachSize(Reach& reach);
+bool currentReachHolds(Reach& reach, int a);
+
 // Has every later reach note the component each of its names came from,
 // for supportOf. O(1).
 void noteSources(Reach& reach);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,67 @@ TEST(Preserve, HubPassedOverIsVisitedWhenItsPartGrows) {
   EXPECT_FALSE(literal::preserve(d, dependencies));
   EXPECT_EQ(literal::reach(d, dependencies, {"h", "k"}),
             AttributeSet({"h", "k", "p", "q", "x3"}));
+}
+
+// A ladder: a wide component of the rungs' names w, rungs {a, w_i, w_i+1}
+// and a -> ... through names v in no component, so that the reach of each
+// rung holds the left side of the next and every closure of a rung runs
+// down the rest of it, and a sits on every rung's left side; some rungs also
+// lead back to an earlier name, so that a reach taken up from the next rung
+// must still grow. Walked from either end, the reaches taken up from those kept
+// and the closures taken up from those kept must give each loss its literal
+// reach.
+TEST(Preserve, LadderReachesTakenUpAreTheLiteralOnes) {
+  const int rungs = 40;
+  const auto w = [](int i) { return "w" + std::to_string(i); };
+  const auto v = [](int i) { return "v" + std::to_string(i); };
+  Decomposition d;
+  AttributeSet wide;
+  DependencySet dependencies;
+  for (int i = 1; i <= rungs; ++i) wide.insert(w(i));
+  d.insert(wide);
+  for (int i = 1; i < rungs; ++i) {
+    d.insert({"a", w(i), w(i + 1)});
+    dependencies.insert({{"a", w(i)}, {v(i)}});
+    dependencies.insert({{v(i)}, {w(i + 1)}});
+    if (i % 7 == 0) {
+      d.insert({"a", w(i), w(i - 5)});
+      dependencies.insert({{"a", w(i)}, {"u" + std::to_string(i)}});
+      dependencies.insert({{"u" + std::to_string(i)}, {w(i - 5)}});
+    }
+    if (i % 9 == 0) dependencies.insert({{"a", w(i)}, {w(rungs), "z"}});
+    // a on many more left sides than it is the gate of: a rung's part is
+    // closed by gates.
+    dependencies.insert({{"a", "x" + std::to_string(i)}, {"y"}});
+  }
+  std::map<AttributeSet, AttributeSet> literalReaches;
+  const Source source = numberSource(d, dependencies);
+  std::vector<Dependency> listed(dependencies.begin(), dependencies.end());
+  for (const bool descending : {false, true}) {
+    int lost = 0;
+    forEachLoss(
+        source, false,
+        [&](int f, const LostReach& reach) {
+          ++lost;
+          const AttributeSet& left = listed[f].first;
+          auto known = literalReaches.find(left);
+          if (known == literalReaches.end()) {
+            known = literalReaches
+                        .emplace(left, literal::reach(d, dependencies, left))
+                        .first;
+          }
+          const AttributeSet& want = known->second;
+          EXPECT_EQ(want, namesOf(source.index, reachNames(reach)))
+              << toString(listed[f]) << (descending ? " descending" : "");
+          EXPECT_EQ(want.size(), reachSize(reach));
+          for (const std::string& name : listed[f].second) {
+            const int a = numberOf(source.index, name);
+            EXPECT_EQ(want.count(name) == 1, reachHolds(reach, a)) << name;
+          }
+        },
+        kSizedBudget, descending);
+    EXPECT_GT(lost, rungs);
+  }
 }
 
 // A source of disjoint pieces decides each piece alone: on single words
