@@ -218,13 +218,13 @@ void setGroup(MakerGroup& g, const std::uint64_t* signatures, int count) {
 void makeWithin(MakerGroup& g) {
   std::fill(std::begin(g.within), std::end(g.within), std::uint64_t{0});
   for (int p = 0; p < g.count; ++p) {
-    for (int j = 0; j < 16; ++j) {
+    for (std::size_t j = 0; j < 16; ++j) {
       g.within[16 * j + (g.signatures[p] >> (4 * j) & 15u)] |= std::uint64_t{1}
                                                                << p;
     }
   }
   // Each value then gathers the makers of the values within it.
-  for (int j = 0; j < 16; ++j) {
+  for (std::size_t j = 0; j < 16; ++j) {
     std::uint64_t* row = g.within + 16 * j;
     for (int k = 1; k < 16; k <<= 1) {
       for (int v = 0; v < 16; ++v) {
@@ -263,7 +263,7 @@ std::uint64_t mayMeet(MakerGroup& g, std::uint64_t rest, std::uint64_t bits) {
   if ((rest & ~bits) == 0) {
     if (!g.withinMade) makeWithin(g);
     std::uint64_t inside = g.all;
-    for (int j = 0; j < 16; ++j) {
+    for (std::size_t j = 0; j < 16; ++j) {
       inside &= g.within[16 * j + (bits >> (4 * j) & 15u)];
     }
     may |= inside;
