@@ -548,7 +548,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
   std::vector<std::uint64_t> restSignatures;
   std::vector<std::uint64_t> makerSignatures;
   std::vector<MakerGroup> groups;  // made at a step's first batch
-  std::vector<int> rest, left;
+  std::vector<int> restNames, left;
   Batch batch;
   while (!outside.empty()) {
     std::size_t best = 0;
@@ -636,12 +636,12 @@ bool project(Projector& projector, const std::vector<int>& relation,
         perSide[done] = 0;
         if (staying > budget) return false;
       }
-      rest.clear();
+      restNames.clear();
       std::uint64_t restSignature = 0;
       for (std::size_t i = pool.leftBegin[u]; i < pool.leftBegin[u + 1]; ++i) {
         const int a = pool.lefts[i];
         if (a == c) continue;
-        rest.push_back(a);
+        restNames.push_back(a);
         restSignature |= signatureBit(a);
       }
       const int right = pool.right[u];
@@ -679,10 +679,10 @@ bool project(Projector& projector, const std::vector<int>& relation,
         }
         // left only grows, so that no union pays for clearing it.
         const std::size_t most =
-            rest.size() + static_cast<std::size_t>(last - first);
+            restNames.size() + static_cast<std::size_t>(last - first);
         if (left.size() < most) left.resize(most);
-        const auto end =
-            std::set_union(rest.begin(), rest.end(), first, last, left.data());
+        const auto end = std::set_union(restNames.begin(), restNames.end(),
+                                        first, last, left.data());
         add(pool, left.data(), end, right, restSignature | pool.signature[p],
             &batch);
       }
