@@ -174,41 +174,160 @@ void sweep(EliminationPool& pool, int a, std::size_t from) {
 }
 
 // The dependencies offered for one user of an eliminated name, one per
-// maker: all have the user's right side and hold the rest of its left side,
-// so a maker of that right side already there when they start meets one of
-// them only if its signature holds the rest's, or if what it has beyond the
-// rest is within the makers' signatures, and in no more bits than the
-// widest of them. near lists the positions of those among the latest
-// kPruned, newest first; add scans only them and the batch's own, while
-// nothing is dropped. Pays on page-10000, whose eliminations offer 1M
-// dependencies in batches of about 14, 80% of the latest makers ruled out
-// at once per batch.
+// maker of it, up to 64 makers at a time: all have the user's right side
+// and hold the rest of its left side. A maker Y of that right side passes
+// the signature test against the offer from maker P only if what Y has
+// beyond the rest lies within P's signature (Y within the offer), or Y
+// holds the rest and P's signature (the offer within Y); per bit, the
+// makers whose signature has it give at once every P that Y may meet.
+// candidates lists, per maker of the batch, the positions among the latest
+// kPruned that may meet its offer, newest first; add scans only them and
+// the batch's own. A drop moves the positions and lets older makers into
+// the latest kPruned, so the batch then starts again at its next offer.
+// Pays on page-10000, whose eliminations offer 1M dependencies in batches
+// of about 14, each meeting fewer than one of the latest makers.
+// Up to 64 makers of an eliminated name, as a step offers them: per bit,
+// the makers whose signature has it, and per 4 bits of a signature at
+// once (nibble j, value v at 16 * j + v), the makers whose signature has
+// there no bit outside v.
+struct MakerGroup {
+  int count = 0;
+  const std::uint64_t* signatures = nullptr;  // per maker
+  std::uint64_t all = 0;                      // a bit per maker
+  std::uint64_t any = 0;                      // their signatures joined
+  std::uint64_t withBit[64] = {};
+  bool withinMade = false;  // within is made when first needed
+  std::uint64_t within[256] = {};
+};
+
+void setGroup(MakerGroup& g, const std::uint64_t* signatures, int count) {
+  g.count = count;
+  g.signatures = signatures;
+  g.all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+  g.any = 0;
+  std::fill(std::begin(g.withBit), std::end(g.withBit), std::uint64_t{0});
+  g.withinMade = false;
+  for (int p = 0; p < count; ++p) {
+    g.any |= signatures[p];
+    for (std::uint64_t bits = signatures[p]; bits != 0; bits &= bits - 1) {
+      g.withBit[__builtin_ctzll(bits)] |= std::uint64_t{1} << p;
+    }
+  }
+}
+
+void makeWithin(MakerGroup& g) {
+  std::fill(std::begin(g.within), std::end(g.within), std::uint64_t{0});
+  for (int p = 0; p < g.count; ++p) {
+    for (std::size_t j = 0; j < 16; ++j) {
+      g.within[16 * j + (g.signatures[p] >> (4 * j) & 15u)] |= std::uint64_t{1}
+                                                               << p;
+    }
+  }
+  // Each value then gathers the makers of the values within it.
+  for (std::size_t j = 0; j < 16; ++j) {
+    std::uint64_t* row = g.within + 16 * j;
+    for (int k = 1; k < 16; k <<= 1) {
+      for (int v = 0; v < 16; ++v) {
+        if (v & k) row[v] |= row[v ^ k];
+      }
+    }
+  }
+  g.withinMade = true;
+}
+
 struct Batch {
   bool valid = false;
   std::size_t oldEnd = 0;  // the right side's makers when the batch began
-  std::vector<std::size_t> near;
+  std::size_t from = 0;    // the oldest position sorted into candidates
+  int right = 0;
+  std::uint64_t rest = 0;
+  MakerGroup* group = nullptr;
+  int slot = 0;  // the maker of the group whose offer add is given
+  std::vector<std::vector<std::size_t>> candidates =
+      std::vector<std::vector<std::size_t>>(64);
+  // Per maker of the group, the positions of the batch's own makers that
+  // may meet its offer, oldest first.
+  std::vector<std::vector<std::size_t>> own =
+      std::vector<std::vector<std::size_t>>(64);
+  std::vector<std::size_t> dropped;  // positions dropped by the latest offer
 };
 
-// Starts the batch of the user whose right side is right and whose left
-// side without the eliminated name has the signature rest, for makers whose
-// signatures join in any and hold at most widest bits each.
-void startBatch(EliminationPool& pool, Batch& batch, int right,
-                std::uint64_t rest, std::uint64_t any, int widest) {
+// The makers of the group whose offers a maker with signature bits may
+// meet: by the signature test, within the offer or holding it.
+std::uint64_t mayMeet(MakerGroup& g, std::uint64_t rest, std::uint64_t bits) {
+  const std::uint64_t beyond = bits & ~rest;
+  std::uint64_t may = (beyond & ~g.any) == 0 ? g.all : 0;
+  for (std::uint64_t left = beyond; left != 0 && may != 0; left &= left - 1) {
+    may &= g.withBit[__builtin_ctzll(left)];
+  }
+  if ((rest & ~bits) == 0) {
+    if (!g.withinMade) makeWithin(g);
+    std::uint64_t inside = g.all;
+    for (std::size_t j = 0; j < 16; ++j) {
+      inside &= g.within[16 * j + (bits >> (4 * j) & 15u)];
+    }
+    may |= inside;
+  }
+  return may;
+}
+
+// Sorts the makers of the batch's right side at positions from .. to - 1
+// into the candidates of each maker of the group, newest first, after
+// those there.
+void sortInto(const EliminationPool& pool, Batch& batch, std::size_t from,
+              std::size_t to) {
+  const std::uint64_t* const signatures = pool.signaturesOf[batch.right].data();
+  const std::uint64_t rest = batch.rest;
+  MakerGroup& g = *batch.group;
+  for (std::size_t i = to; i > from; --i) {
+    const std::uint64_t bits = signatures[i - 1];
+    // Most makers have a bit beyond the rest that no maker of the group
+    // has, and miss a bit of the rest.
+    if ((bits & ~rest & ~g.any) != 0 && (rest & ~bits) != 0) continue;
+    for (std::uint64_t may = mayMeet(g, rest, bits); may != 0; may &= may - 1) {
+      batch.candidates[__builtin_ctzll(may)].push_back(i - 1);
+    }
+  }
+}
+
+// Starts the batch of the user whose right side is batch.right and whose
+// left side without the eliminated name has the signature batch.rest.
+void startBatch(EliminationPool& pool, Batch& batch) {
+  const int right = batch.right;
   if (pool.stale[right]) {
     sweep(pool, right, 0);
     pool.stale[right] = 0;
   }
-  const std::vector<std::uint64_t>& signatures = pool.signaturesOf[right];
   batch.valid = true;
-  batch.oldEnd = signatures.size();
-  batch.near.clear();
-  const std::size_t begin = batch.oldEnd > kPruned ? batch.oldEnd - kPruned : 0;
-  for (std::size_t i = batch.oldEnd; i > begin; --i) {
-    const std::uint64_t bits = signatures[i - 1];
-    const std::uint64_t beyond = bits & ~rest;
-    if ((rest & ~bits) == 0 ||
-        ((beyond & ~any) == 0 && __builtin_popcountll(beyond) <= widest)) {
-      batch.near.push_back(i - 1);
+  batch.oldEnd = pool.signaturesOf[right].size();
+  batch.from = batch.oldEnd > kPruned ? batch.oldEnd - kPruned : 0;
+  for (int p = 0; p < batch.group->count; ++p) {
+    batch.candidates[p].clear();
+    batch.own[p].clear();
+  }
+  sortInto(pool, batch, batch.from, batch.oldEnd);
+}
+
+// After a drop, moves the positions of the batch past those dropped, which
+// are ascending, for the makers of the group after the one given.
+void shiftPast(Batch& batch) {
+  const std::vector<std::size_t>& dropped = batch.dropped;
+  const auto shifted = [&](std::size_t i) {
+    return i - static_cast<std::size_t>(
+                   std::lower_bound(dropped.begin(), dropped.end(), i) -
+                   dropped.begin());
+  };
+  batch.oldEnd = shifted(batch.oldEnd);
+  batch.from = shifted(batch.from);
+  for (int p = batch.slot + 1; p < batch.group->count; ++p) {
+    for (std::vector<std::size_t>* list :
+         {&batch.candidates[p], &batch.own[p]}) {
+      std::size_t to = 0;
+      for (std::size_t i : *list) {
+        if (std::binary_search(dropped.begin(), dropped.end(), i)) continue;
+        (*list)[to++] = shifted(i);
+      }
+      list->resize(to);
     }
   }
 }
@@ -227,8 +346,18 @@ void add(EliminationPool& pool, const int* left, const int* leftEnd, int right,
   const std::uint64_t* const signatures = pool.signaturesOf[right].data();
   const std::size_t end = pool.makersOf[right].size();
   const std::size_t begin = end > kPruned ? end - kPruned : 0;
+  const bool batched = batch != nullptr && batch->valid;
+  if (batched) {
+    // Drops let older makers into the latest kPruned.
+    if (begin < batch->from) {
+      sortInto(pool, *batch, begin, batch->from);
+      batch->from = begin;
+    }
+    batch->dropped.clear();
+  }
   const std::size_t length = static_cast<std::size_t>(leftEnd - left);
   bool killed = false;
+  std::size_t firstKilled = end;
   // Returns true when the maker at position i refuses left.
   const auto meets = [&](std::size_t i) {
     const std::uint64_t bits = signatures[i];
@@ -248,25 +377,43 @@ void add(EliminationPool& pool, const int* left, const int* leftEnd, int right,
         std::includes(first, last, left, leftEnd)) {
       kill(pool, id);
       killed = true;
+      firstKilled = std::min(firstKilled, i);
+      if (batched) batch->dropped.push_back(i);
     }
     return false;
   };
   bool refused = false;
-  if (batch != nullptr && batch->valid) {
-    const std::size_t own = std::max(batch->oldEnd, begin);
-    for (std::size_t i = end; !refused && i > own; --i) refused = meets(i - 1);
-    for (std::size_t i : batch->near) {
+  if (batched) {
+    const std::vector<std::size_t>& own = batch->own[batch->slot];
+    for (std::size_t k = own.size(); !refused && k > 0; --k) {
+      refused = meets(own[k - 1]);
+    }
+    for (std::size_t i : batch->candidates[batch->slot]) {
       if (refused || i < begin) break;
       refused = meets(i);
     }
-    if (killed) batch->valid = false;
   } else {
     for (std::size_t i = end; !refused && i > begin; --i) {
       refused = meets(i - 1);
     }
   }
-  if (killed) sweep(pool, right, begin);
+  if (killed) {
+    sweep(pool, right, firstKilled);
+    if (batched) {
+      std::sort(batch->dropped.begin(), batch->dropped.end());
+      shiftPast(*batch);
+    }
+  }
   if (refused) return;
+  if (batched) {
+    MakerGroup& g = *batch->group;
+    const std::uint64_t later =
+        g.all & ~((std::uint64_t{2} << batch->slot) - 1);
+    for (std::uint64_t may = mayMeet(g, batch->rest, signature) & later;
+         may != 0; may &= may - 1) {
+      batch->own[__builtin_ctzll(may)].push_back(pool.makersOf[right].size());
+    }
+  }
   const int id = static_cast<int>(pool.right.size());
   pool.makersOf[right].push_back(id);
   pool.signaturesOf[right].push_back(signature);
@@ -325,7 +472,9 @@ Projector projectorOf(const DependencyTable& cover, std::size_t names) {
 // and sorting them O(||F|| * (m + log ||F||)). Each of at most m steps offers
 // at most 4 * budget dependencies (checked before it starts), each a union
 // of O(m) checked against at most 256 makers in O(m) each; a step's sweeps
-// and batches touch each kept dependency a bounded number of times, and at
+// and batches touch each kept dependency a bounded number of times (a batch
+// sorts at most 256 makers per user and group, each in O(64), and a drop
+// moves the positions it holds, at most 256 per maker), and at
 // most 20 * budget are ever kept (16 * budget before the last step), each
 // of at most m names. Ordering a step's users by right side takes
 // O(budget * log budget), and the tests of which makers stay at most 256
@@ -397,12 +546,20 @@ bool project(Projector& projector, const std::vector<int>& relation,
   // Per right side: its users in a step, then its makers sure to stay.
   std::vector<std::size_t> perSide(static_cast<std::size_t>(m), 0);
   std::vector<std::uint64_t> restSignatures;
+  std::vector<std::uint64_t> makerSignatures;
+  std::vector<MakerGroup> groups;  // made at a step's first batch
+  std::vector<int> restNames, left;
+  Batch batch;
   while (!outside.empty()) {
     std::size_t best = 0;
+    std::size_t bestPairs = pool.made[outside[0]] * pool.used[outside[0]];
     for (std::size_t i = 1; i < outside.size(); ++i) {
       const int a = outside[i];
-      const int b = outside[best];
-      if (pool.made[a] * pool.used[a] < pool.made[b] * pool.used[b]) best = i;
+      const std::size_t pairs = pool.made[a] * pool.used[a];
+      if (pairs < bestPairs) {
+        best = i;
+        bestPairs = pairs;
+      }
     }
     const int c = outside[best];
     outside[best] = outside.back();
@@ -468,14 +625,9 @@ bool project(Projector& projector, const std::vector<int>& relation,
         k = end;
       }
     }
-    std::uint64_t any = 0;
-    int widest = 0;
-    for (int p : makers) {
-      any |= pool.signature[p];
-      widest = std::max(widest, __builtin_popcountll(pool.signature[p]));
-    }
-    std::vector<int> rest, left;
-    Batch batch;
+    makerSignatures.clear();
+    for (int p : makers) makerSignatures.push_back(pool.signature[p]);
+    bool grouped = false;
     for (std::size_t k = 0; k < users.size(); ++k) {
       const int u = users[k];
       if (mayFail && k > 0 && pool.right[users[k - 1]] != pool.right[u]) {
@@ -484,22 +636,38 @@ bool project(Projector& projector, const std::vector<int>& relation,
         perSide[done] = 0;
         if (staying > budget) return false;
       }
-      rest.clear();
+      restNames.clear();
       std::uint64_t restSignature = 0;
       for (std::size_t i = pool.leftBegin[u]; i < pool.leftBegin[u + 1]; ++i) {
         const int a = pool.lefts[i];
         if (a == c) continue;
-        rest.push_back(a);
+        restNames.push_back(a);
         restSignature |= signatureBit(a);
       }
       const int right = pool.right[u];
       batch.valid = false;
       // A batch pays where the right side has many makers to rule out
       // (page-10000); wide-2000's short lists would only pay for the start.
-      if (makers.size() > 1 && pool.makersOf[right].size() >= 64) {
-        startBatch(pool, batch, right, restSignature, any, widest);
-      }
-      for (int p : makers) {
+      const bool batched =
+          makers.size() > 1 && pool.makersOf[right].size() >= 64;
+      batch.right = right;
+      batch.rest = restSignature;
+      for (std::size_t q = 0; q < makers.size(); ++q) {
+        const int p = makers[q];
+        if (batched && q % 64 == 0) {
+          if (!grouped) {
+            groups.resize(std::max(groups.size(), (makers.size() + 63) / 64));
+            for (std::size_t g = 0; g < makers.size(); g += 64) {
+              setGroup(groups[g / 64], makerSignatures.data() + g,
+                       static_cast<int>(
+                           std::min<std::size_t>(64, makers.size() - g)));
+            }
+            grouped = true;
+          }
+          batch.group = &groups[q / 64];
+          startBatch(pool, batch);
+        }
+        batch.slot = static_cast<int>(q % 64);
         const int* first = pool.lefts.data() + pool.leftBegin[p];
         const int* last = pool.lefts.data() + pool.leftBegin[p + 1];
         // No left side in the pool holds its own right side, so the union
@@ -511,10 +679,10 @@ bool project(Projector& projector, const std::vector<int>& relation,
         }
         // left only grows, so that no union pays for clearing it.
         const std::size_t most =
-            rest.size() + static_cast<std::size_t>(last - first);
+            restNames.size() + static_cast<std::size_t>(last - first);
         if (left.size() < most) left.resize(most);
-        const auto end =
-            std::set_union(rest.begin(), rest.end(), first, last, left.data());
+        const auto end = std::set_union(restNames.begin(), restNames.end(),
+                                        first, last, left.data());
         add(pool, left.data(), end, right, restSignature | pool.signature[p],
             &batch);
       }

@@ -36,7 +36,8 @@ inline bool operator<(const Fd& a, const Fd& b) {
 // kept without the dead, beside a bit per left-side name modulo 64: a left
 // side within another has its bits among the other's, which rules out most
 // pairs at once, and the latest makers are one run of memory scanned
-// straight (page-10000 scans 140M pairs).
+// straight, or sorted once per user among the offers that each may meet
+// (depend/projection.cc).
 struct EliminationPool {
   std::vector<int> lefts;
   std::vector<std::size_t> leftBegin{0};  // per dependency, and one past
