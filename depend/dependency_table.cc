@@ -64,6 +64,13 @@ void indexByOneKey(std::size_t keyCount, const std::vector<int>& keyOf,
 
 std::vector<int> linkedParts(const DependencyTable& table,
                              std::size_t attributes) {
+  return linkedParts(table, attributes, {}, {});
+}
+
+std::vector<int> linkedParts(const DependencyTable& table,
+                             std::size_t attributes,
+                             const std::vector<int>& groupBegin,
+                             const std::vector<int>& groupNames) {
   std::vector<int> parent(attributes);
   for (std::size_t a = 0; a < attributes; ++a) {
     parent[a] = static_cast<int>(a);
@@ -72,23 +79,29 @@ std::vector<int> linkedParts(const DependencyTable& table,
     while (parent[a] != a) a = parent[a] = parent[parent[a]];
     return a;
   };
+  // Links the names [first, last) to the root of the first of them.
+  const auto linkAll = [&](const int* first, const int* last, int& root) {
+    for (; first != last; ++first) {
+      const int a = find(*first);
+      if (root < 0) {
+        root = a;
+      } else if (a != root) {
+        parent[a] = root;
+      }
+    }
+  };
   const int count = static_cast<int>(table.leftBegin.size()) - 1;
   for (int d = 0; d < count; ++d) {
-    int first = -1;
-    const auto link = [&](int a) {
-      a = find(a);
-      if (first < 0) {
-        first = a;
-      } else if (a != first) {
-        parent[a] = first;
-      }
-    };
-    for (int i = table.leftBegin[d]; i < table.leftBegin[d + 1]; ++i) {
-      link(table.lefts[i]);
-    }
-    for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
-      link(table.rights[i]);
-    }
+    int root = -1;
+    linkAll(table.lefts.data() + table.leftBegin[d],
+            table.lefts.data() + table.leftBegin[d + 1], root);
+    linkAll(table.rights.data() + table.rightBegin[d],
+            table.rights.data() + table.rightBegin[d + 1], root);
+  }
+  for (std::size_t g = 0; g + 1 < groupBegin.size(); ++g) {
+    int root = -1;
+    linkAll(groupNames.data() + groupBegin[g],
+            groupNames.data() + groupBegin[g + 1], root);
   }
   for (std::size_t a = 0; a < attributes; ++a) {
     parent[a] = find(static_cast<int>(a));

@@ -52,6 +52,14 @@ void indexByOneKey(std::size_t keyCount, const std::vector<int>& keyOf,
 std::vector<int> linkedParts(const DependencyTable& table,
                              std::size_t attributes);
 
+// As linkedParts, where each group also links all its names: group g holds
+// groupNames[groupBegin[g] .. groupBegin[g + 1]). O(attributes + size of
+// the table and the groups) time and memory.
+std::vector<int> linkedParts(const DependencyTable& table,
+                             std::size_t attributes,
+                             const std::vector<int>& groupBegin,
+                             const std::vector<int>& groupNames);
+
 // Working memory of closures over one table, kept between calls so that a
 // closure costs only what it touches. An entry of a stamped array counts
 // only when its stamp equals the epoch of the latest closure.

@@ -1610,14 +1610,17 @@ bool smallReady(ReachEngine& e) {
     const std::size_t names = e.index->names.size();
     e.smallState = -1;
     if (t.leftBegin.size() - 1 <= 32 * names) {
-      ComponentList components;
       if (e.source != nullptr && !e.membersMade) {
-        components.begin = &e.source->componentBegin;
-        components.names = &e.source->componentNames;
+        makeSmallParts(e.small, names, t, e.source->componentBegin,
+                       e.source->componentNames);
       } else {
-        components.lists = &e.members;
+        std::vector<int> begin(1, 0), members;
+        for (const std::vector<int>& c : e.members) {
+          members.insert(members.end(), c.begin(), c.end());
+          begin.push_back(static_cast<int>(members.size()));
+        }
+        makeSmallParts(e.small, names, t, begin, members);
       }
-      makeSmallParts(e.small, names, t, components);
       if (e.small.usable) e.smallState = 1;
     }
   }

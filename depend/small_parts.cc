@@ -29,31 +29,6 @@ namespace {
 constexpr std::size_t kMostNames = 64;
 constexpr std::size_t kMostPerName = 32;
 
-std::size_t componentCount(const ComponentList& components) {
-  return components.lists != nullptr ? components.lists->size()
-                                     : components.begin->size() - 1;
-}
-
-template <typename Visit>
-void forEachMember(const ComponentList& components, std::size_t c,
-                   Visit visit) {
-  if (components.lists != nullptr) {
-    for (int a : (*components.lists)[c]) visit(a);
-    return;
-  }
-  const std::vector<int>& begin = *components.begin;
-  for (int i = begin[c]; i < begin[c + 1]; ++i) visit((*components.names)[i]);
-}
-
-int firstMember(const ComponentList& components, std::size_t c) {
-  if (components.lists != nullptr) {
-    const std::vector<int>& members = (*components.lists)[c];
-    return members.empty() ? -1 : members.front();
-  }
-  const std::vector<int>& begin = *components.begin;
-  return begin[c] == begin[c + 1] ? -1 : (*components.names)[begin[c]];
-}
-
 // Returns the first name of dependency d, or -1 when it has none.
 int firstName(const DependencyTable& t, int d) {
   if (t.leftBegin[d] < t.leftBegin[d + 1]) return t.lefts[t.leftBegin[d]];
@@ -229,55 +204,34 @@ std::vector<int> namesOfMask(const SmallParts& parts, int p,
 }  // namespace
 
 void makeSmallParts(SmallParts& parts, std::size_t names,
-                    const DependencyTable& t, const ComponentList& components) {
+                    const DependencyTable& t,
+                    const std::vector<int>& componentBegin,
+                    const std::vector<int>& componentNames) {
   parts = SmallParts{};
   for (int d : t.unconditional) {
     if (t.rightBegin[d] < t.rightBegin[d + 1]) return;
   }
-  std::vector<int> parent(names);
-  for (std::size_t a = 0; a < names; ++a) parent[a] = static_cast<int>(a);
-  const auto find = [&](int a) {
-    while (parent[a] != a) a = parent[a] = parent[parent[a]];
-    return a;
-  };
-  const auto link = [&](int root, int a) {
-    a = find(a);
-    if (a != root) parent[a] = root;
-  };
+  std::vector<int> parent =
+      linkedParts(t, names, componentBegin, componentNames);
   const int count = static_cast<int>(t.leftBegin.size()) - 1;
-  for (int d = 0; d < count; ++d) {
-    const int first = firstName(t, d);
-    if (first < 0) continue;
-    const int root = find(first);
-    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-      link(root, t.lefts[i]);
-    }
-    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-      link(root, t.rights[i]);
-    }
-  }
-  const std::size_t componentTotal = componentCount(components);
-  for (std::size_t c = 0; c < componentTotal; ++c) {
-    const int first = firstMember(components, c);
-    if (first < 0) continue;
-    const int root = find(first);
-    forEachMember(components, c, [&](int a) { link(root, a); });
-  }
+  const std::size_t componentTotal = componentBegin.size() - 1;
+  const auto firstMember = [&](std::size_t c) {
+    return componentBegin[c] == componentBegin[c + 1]
+               ? -1
+               : componentNames[componentBegin[c]];
+  };
   // Sizes by root, then the small parts numbered in the order of their
   // first names.
   std::vector<int> size(names, 0), dependencies(names, 0),
       componentsOf(names, 0), partOfRoot(names, -1);
-  for (std::size_t a = 0; a < names; ++a) {
-    parent[a] = find(static_cast<int>(a));
-    ++size[parent[a]];
-  }
+  for (std::size_t a = 0; a < names; ++a) ++size[parent[a]];
   std::vector<int> partOfDependency(static_cast<std::size_t>(count), -1);
   for (int d = 0; d < count; ++d) {
     const int first = firstName(t, d);
     if (first >= 0) ++dependencies[parent[first]];
   }
   for (std::size_t c = 0; c < componentTotal; ++c) {
-    const int first = firstMember(components, c);
+    const int first = firstMember(c);
     if (first >= 0) ++componentsOf[parent[first]];
   }
   int small = 0;
@@ -318,7 +272,7 @@ void makeSmallParts(SmallParts& parts, std::size_t names,
                 parts.dependencyBegin, parts.dependencies);
   std::vector<int> partOfComponent(componentTotal, -1), byPart;
   for (std::size_t c = 0; c < componentTotal; ++c) {
-    const int first = firstMember(components, c);
+    const int first = firstMember(c);
     if (first >= 0) partOfComponent[c] = parts.partOf[first];
   }
   indexByOneKey(static_cast<std::size_t>(small), partOfComponent,
@@ -326,8 +280,10 @@ void makeSmallParts(SmallParts& parts, std::size_t names,
   parts.componentMasks.resize(byPart.size());
   for (std::size_t i = 0; i < byPart.size(); ++i) {
     std::uint64_t mask = 0;
-    forEachMember(components, static_cast<std::size_t>(byPart[i]),
-                  [&](int a) { mask |= std::uint64_t{1} << parts.bitOf[a]; });
+    const auto c = static_cast<std::size_t>(byPart[i]);
+    for (int j = componentBegin[c]; j < componentBegin[c + 1]; ++j) {
+      mask |= std::uint64_t{1} << parts.bitOf[componentNames[j]];
+    }
     parts.componentMasks[i] = mask;
   }
   parts.preserved.assign(static_cast<std::size_t>(count), 0);

@@ -10,14 +10,6 @@
 
 namespace fdkeeper {
 
-// The components as the engine got them: ascending numbers each, either
-// back to back (names[begin[c] .. begin[c + 1])) or one vector each.
-struct ComponentList {
-  const std::vector<int>* begin = nullptr;
-  const std::vector<int>* names = nullptr;
-  const std::vector<std::vector<int>>* lists = nullptr;
-};
-
 // The names fall into linked parts: a dependency links all names of its two
 // sides, a component all its members. With no dependency of empty left side
 // giving a name, the reach of a start within one part stays there and only
@@ -57,12 +49,15 @@ struct SmallParts {
 };
 
 // Finds the small parts of the names below names, of the table's
-// dependencies and of the components; none is usable when a dependency of
-// empty left side has a nonempty right side. O(s) time and memory for s the
-// size of the table and the components (depend/small_parts.cc).
+// dependencies and of the components, component c holding the ascending
+// componentNames[componentBegin[c] .. componentBegin[c + 1]); none is usable
+// when a dependency of empty left side has a nonempty right side. O(s) time
+// and memory for s the size of the table and the components
+// (depend/small_parts.cc).
 void makeSmallParts(SmallParts& parts, std::size_t names,
                     const DependencyTable& table,
-                    const ComponentList& components);
+                    const std::vector<int>& componentBegin,
+                    const std::vector<int>& componentNames);
 
 // Returns the small part of dependency d, or -1 when its names lie in a part
 // that is not small; d has a nonempty left side.
