@@ -146,6 +146,34 @@ struct Counter {
   int missing;
 };
 
+// Opens dependency d at its gate a: one new counter of d's left-side names
+// other than a that held() does not hold, and a wait on it in the list of
+// each such name, heads valid when stamped with epoch. Returns false when
+// none is missing, so that d applies at once.
+template <typename Held>
+bool waitOnMissing(const DependencyTable& t, int d, int a, const Held& held,
+                   unsigned epoch, std::vector<Counter>& counters,
+                   std::vector<Node>& waits, std::vector<unsigned>& stamp,
+                   std::vector<int>& head) {
+  int counter = -1;
+  for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
+    const int b = t.lefts[j];
+    if (b == a || held(b)) continue;
+    if (counter < 0) {
+      counter = static_cast<int>(counters.size());
+      counters.push_back({d, 0});
+    }
+    ++counters[counter].missing;
+    if (stamp[b] != epoch) {
+      stamp[b] = epoch;
+      head[b] = -1;
+    }
+    waits.push_back({counter, head[b]});
+    head[b] = static_cast<int>(waits.size()) - 1;
+  }
+  return counter >= 0;
+}
+
 // A component's answer for a part: answerNames[begin .. partEnd) is the
 // part and answerNames[partEnd .. end) what its closure adds inside it.
 struct Answer {
@@ -775,23 +803,8 @@ void applyKnown(ReachEngine& e) {
         asking = asked < 1024 || 4 * found >= asked;
         if (rightIn) continue;
       }
-      int counter = -1;
-      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
-        const int b = t.lefts[j];
-        if (b == a || held(b)) continue;
-        if (counter < 0) {
-          counter = static_cast<int>(e.reachCounters.size());
-          e.reachCounters.push_back({d, 0});
-        }
-        ++e.reachCounters[counter].missing;
-        if (e.waitStamp[b] != e.epoch) {
-          e.waitStamp[b] = e.epoch;
-          e.waitHead[b] = -1;
-        }
-        e.reachWaits.push_back({counter, e.waitHead[b]});
-        e.waitHead[b] = static_cast<int>(e.reachWaits.size()) - 1;
-      }
-      if (counter < 0) {
+      if (!waitOnMissing(t, d, a, held, e.epoch, e.reachCounters, e.reachWaits,
+                         e.waitStamp, e.waitHead)) {
         give(d);
         if (whole(e)) return keep();
       }
@@ -1291,23 +1304,10 @@ bool fansOut(const ReachEngine& e) {
     }
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
       const int d = e.gated[i];
-      int counter = -1;
-      for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1]; ++j) {
-        const int b = t.lefts[j];
-        if (b == a || held(b)) continue;
-        if (counter < 0) {
-          counter = static_cast<int>(e.closeCounters.size());
-          e.closeCounters.push_back({d, 0});
-        }
-        ++e.closeCounters[counter].missing;
-        if (e.closeWaitStamp[b] != epoch) {
-          e.closeWaitStamp[b] = epoch;
-          e.closeWaitHead[b] = -1;
-        }
-        e.closeWaits.push_back({counter, e.closeWaitHead[b]});
-        e.closeWaitHead[b] = static_cast<int>(e.closeWaits.size()) - 1;
+      if (!waitOnMissing(t, d, a, held, epoch, e.closeCounters, e.closeWaits,
+                         e.closeWaitStamp, e.closeWaitHead)) {
+        applyOne(d);
       }
-      if (counter < 0) applyOne(d);
     }
     if (e.closeWaitStamp[a] != epoch) continue;
     for (int w = e.closeWaitHead[a]; w >= 0; w = e.closeWaits[w].next) {
