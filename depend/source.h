@@ -2,6 +2,7 @@
 // and the engine decides on it, with no set of strings built on the way.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +34,14 @@ Source numberSource(const Decomposition& decomposition,
 // Return the sets a numbered source stands for.
 Decomposition decompositionOf(const Source& source);
 DependencySet dependenciesOf(const Source& source);
+
+// Returns true when component c of the source holds name a. O(log of the
+// component's size).
+inline bool componentHolds(const Source& source, int c, int a) {
+  const int* names = source.componentNames.data();
+  return std::binary_search(names + source.componentBegin[c],
+                            names + source.componentBegin[c + 1], a);
+}
 
 // A source as it is read: each name interned once, as its line comes, into
 // a number in order of first sight, its bytes kept once in one arena; and
