@@ -1,8 +1,11 @@
-// Runs a command several times and prints the median wall time in seconds and
-// the largest peak resident memory in kilobytes, as "seconds,kilobytes", or
-// "timeout,kilobytes" when a run outlives the time limit.
+// Runs commands several times and prints, a line each, the median wall time
+// in seconds and the largest peak resident memory in kilobytes, as
+// "seconds,kilobytes", "timeout,kilobytes" when a run outlives the time
+// limit, or "failed,kilobytes" (and exits 1) when one fails.
 //   measure RUNS LIMIT_SECONDS STDOUT_FILE -- COMMAND ARGS...
-// Long runs cut the count: the median of a few long runs is steady enough.
+//           [:: STDOUT_FILE -- COMMAND ARGS...]...
+// Several commands run in turn, round after round. Long runs cut the count:
+// the median of a few long runs is steady enough.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,35 +64,85 @@ Outcome runOnce(char** command, const char* stdoutFile, double limit) {
   return outcome;
 }
 
+// One command to time: where its standard output goes, its words, and what
+// its runs gave so far.
+struct Timed {
+  const char* stdoutFile = nullptr;
+  std::vector<char*> command;  // ended by a null
+  std::vector<double> times;
+  long kilobytes = 0;
+  bool timedOut = false, failed = false, done = false;
+};
+
+// Splits "OUT -- COMMAND... [:: OUT -- COMMAND...]..." into commands;
+// returns false when a group is malformed.
+bool parseGroups(int argc, char** argv, std::vector<Timed>& groups) {
+  for (int i = 0; i < argc;) {
+    if (i + 2 >= argc || std::strcmp(argv[i + 1], "--") != 0) return false;
+    Timed timed;
+    timed.stdoutFile = argv[i];
+    i += 2;
+    while (i < argc && std::strcmp(argv[i], "::") != 0) {
+      timed.command.push_back(argv[i++]);
+    }
+    if (timed.command.empty()) return false;
+    timed.command.push_back(nullptr);
+    groups.push_back(std::move(timed));
+    if (i < argc) ++i;  // past "::"
+  }
+  return !groups.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6 || std::strcmp(argv[4], "--") != 0) {
+  std::vector<Timed> groups;
+  if (argc < 6 || !parseGroups(argc - 3, argv + 3, groups)) {
     std::fprintf(stderr,
-                 "Usage: measure RUNS LIMIT_SECONDS STDOUT_FILE -- COMMAND\n");
+                 "Usage: measure RUNS LIMIT_SECONDS STDOUT_FILE -- COMMAND"
+                 " [:: STDOUT_FILE -- COMMAND]...\n");
     return 2;
   }
   const int runs = std::atoi(argv[1]);
   const double limit = std::atof(argv[2]);
-  std::vector<double> times;
-  long kilobytes = 0;
-  for (int i = 0; i < runs; ++i) {
-    const Outcome outcome = runOnce(argv + 5, argv[3], limit);
-    kilobytes = std::max(kilobytes, outcome.kilobytes);
-    if (outcome.failed) {
-      std::fprintf(stderr, "measure: %s failed\n", argv[5]);
-      return 1;
+  // Round after round, each command still running once in turn, so that a
+  // burst of load from other processes meets all of them alike and the
+  // ratios of their medians hold.
+  for (int round = 0; round < runs; ++round) {
+    bool any = false;
+    for (Timed& timed : groups) {
+      if (timed.done) continue;
+      any = true;
+      const Outcome outcome =
+          runOnce(timed.command.data(), timed.stdoutFile, limit);
+      timed.kilobytes = std::max(timed.kilobytes, outcome.kilobytes);
+      if (outcome.failed || outcome.timedOut) {
+        timed.failed = outcome.failed;
+        timed.timedOut = outcome.timedOut;
+        timed.done = true;
+        if (outcome.failed) {
+          std::fprintf(stderr, "measure: %s failed\n", timed.command[0]);
+        }
+        continue;
+      }
+      timed.times.push_back(outcome.seconds);
+      timed.done = outcome.seconds > 10 ||
+                   (outcome.seconds > 1 && timed.times.size() >= 3);
     }
-    if (outcome.timedOut) {
-      std::printf("timeout,%ld\n", kilobytes);
-      return 0;
-    }
-    times.push_back(outcome.seconds);
-    if (outcome.seconds > 10 || (outcome.seconds > 1 && times.size() >= 3)) {
-      break;
+    if (!any) break;
+  }
+  bool failed = false;
+  for (Timed& timed : groups) {
+    if (timed.failed) {
+      std::printf("failed,%ld\n", timed.kilobytes);
+      failed = true;
+    } else if (timed.timedOut) {
+      std::printf("timeout,%ld\n", timed.kilobytes);
+    } else {
+      std::sort(timed.times.begin(), timed.times.end());
+      std::printf("%.6f,%ld\n", timed.times[timed.times.size() / 2],
+                  timed.kilobytes);
     }
   }
-  std::sort(times.begin(), times.end());
-  std::printf("%.6f,%ld\n", times[times.size() / 2], kilobytes);
-  return 0;
+  return failed ? 1 : 0;
 }

@@ -27,14 +27,23 @@ for sized in $all; do
   n=${sized#*-}
   source=$inputs/$sized.txt
   "$BUILD/bench/generate" "$kind" "$n" "$SEED" >"$source"
-  plain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$source" "$BUILD/report.txt")
-  explain=$("$measure" "$RUNS" 60 /dev/null -- "$tool" --explain "$source" "$BUILD/report.txt")
+  # The plain run and the options in turn, round after round: a ratio
+  # compares runs that met the same load.
+  mapfile -t m < <("$measure" "$RUNS" 60 \
+    /dev/null -- "$tool" "$source" "$BUILD/report.txt" :: \
+    /dev/null -- "$tool" --explain "$source" "$BUILD/report.txt" :: \
+    "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt" :: \
+    "$BUILD/repair.txt" -- "$tool" --repair "$source" "$BUILD/report.txt" :: \
+    "$BUILD/forms.txt" -- "$tool" --normal-forms "$source" "$BUILD/report.txt" ||
+    echo stop)
+  if ((${#m[@]} != 5)); then
+    echo "bench: a run failed on $source" >&2
+    exit 1
+  fi
+  plain=${m[0]} explain=${m[1]} lossless=${m[2]} repair=${m[3]} forms=${m[4]}
   bytes=$(stat -c %s "$source")
-  lossless=$("$measure" "$RUNS" 60 "$BUILD/lossless.txt" -- "$tool" --lossless "$source" "$BUILD/report.txt")
   verdict=$(head -n 1 "$BUILD/lossless.txt")
-  repair=$("$measure" "$RUNS" 60 "$BUILD/repair.txt" -- "$tool" --repair "$source" "$BUILD/report.txt")
   added=$(tail -n 1 "$BUILD/repair.txt")
-  forms=$("$measure" "$RUNS" 60 "$BUILD/forms.txt" -- "$tool" --normal-forms "$source" "$BUILD/report.txt")
   lowest=$(tail -n 1 "$BUILD/forms.txt" | sed 's/,/;/g')
   echo "$sized,$plain,$lossless,$verdict,$repair,$added,$explain,$bytes,$forms,$lowest" | tee -a "$rows"
 done

@@ -39,9 +39,16 @@ for kind in local chain wide mined stair stair1 memo; do
     # Same dependency section; the decomposition is the one name c0.
     { echo c0; echo; sed '1,/^$/d' "$source"; } >"$floor"
 
-    tool_m=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$source" "$BUILD/report.txt")
+    # The run and its floor in turn, round after round.
+    mapfile -t m < <("$measure" "$RUNS" 60 \
+      /dev/null -- "$tool" "$source" "$BUILD/report.txt" :: \
+      /dev/null -- "$tool" "$floor" "$BUILD/floor.txt" || echo stop)
+    if ((${#m[@]} != 2)); then
+      echo "bench: a run failed on $source" >&2
+      exit 1
+    fi
+    tool_m=${m[0]} floor_m=${m[1]}
     verdict=$(tail -n 1 "$BUILD/report.txt" | iconv -f ISO-8859-2 -t UTF-8)
-    floor_m=$("$measure" "$RUNS" 60 /dev/null -- "$tool" "$floor" "$BUILD/floor.txt")
 
     literal_m="skipped,"
     target=no

@@ -18,8 +18,6 @@ SIZES=${SIZES:-mined-100000 mined-1000000 local-100000 local-1000000 copies-4096
 rows=$BUILD/throughput.csv
 : >"$rows"
 
-# Prints "seconds,kilobytes", "timeout,kilobytes" or "failed,0".
-timed() { "$measure" "$RUNS" "$LIMIT" "$@" || echo "failed,0"; }
 
 for sized in $SIZES; do
   kind=${sized%-*}
@@ -29,14 +27,19 @@ for sized in $SIZES; do
   "$BUILD/bench/generate" "$kind" "$n" "$SEED" >"$source"
   { echo c0; echo; sed '1,/^$/d' "$source"; } >"$floor"
   bytes=$(stat -c %s "$source")
-  cat_m=$(timed "$BUILD/cat.txt" -- cat "$source")
-  floor_m=$(timed /dev/null -- "$tool" "$floor" "$BUILD/report.txt")
-  plain_m=$(timed /dev/null -- "$tool" "$source" "$BUILD/report.txt")
-  options=""
-  for option in --explain --lossless --repair; do
-    options+=,$(timed /dev/null -- "$tool" "$option" "$source" "$BUILD/report.txt")
-  done
-  echo "$sized,$bytes,$cat_m,$floor_m,$plain_m$options" | tee -a "$rows"
+  # Each "seconds,kilobytes", "timeout,kilobytes" or "failed,kilobytes";
+  # cat, the floor, the plain run and the options in turn, round after round,
+  # so that a ratio compares runs that met the same load.
+  mapfile -t m < <("$measure" "$RUNS" "$LIMIT" \
+    "$BUILD/cat.txt" -- cat "$source" :: \
+    /dev/null -- "$tool" "$floor" "$BUILD/report.txt" :: \
+    /dev/null -- "$tool" "$source" "$BUILD/report.txt" :: \
+    /dev/null -- "$tool" --explain "$source" "$BUILD/report.txt" :: \
+    /dev/null -- "$tool" --lossless "$source" "$BUILD/report.txt" :: \
+    /dev/null -- "$tool" --repair "$source" "$BUILD/report.txt" || true)
+  line=$sized,$bytes
+  for i in 0 1 2 3 4 5; do line+=,${m[i]:-failed,0}; done
+  echo "$line" | tee -a "$rows"
 done
 
 {
