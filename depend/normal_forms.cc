@@ -474,8 +474,12 @@ Closures closuresOf(const std::vector<Fd>& fds, int names) {
   return c;
 }
 
-// Closes the starts that the caller has set in words, a bit per start.
-void closeAll(Closures& c) {
+// Closes the starts that the caller has set in words, a bit per start, the
+// starts' bits those of starts. A dependency whose right side every start
+// reaches already is passed over unread: the pair tests of page-10000's
+// relations past the budget reach most names from every start early
+// (--normal-forms 1.33e9 instructions, 1.31e9 so).
+void closeAll(Closures& c, std::uint64_t starts) {
   const std::vector<Fd>& fds = *c.fds;
   const auto grow = [&](int a, std::uint64_t bits) {
     if ((bits & ~c.words[a]) == 0) return;
@@ -500,6 +504,7 @@ void closeAll(Closures& c) {
     c.queued[a] = 0;
     for (int i = c.userBegin[a]; i < c.userBegin[a + 1]; ++i) {
       const Fd& fd = fds[c.users[i]];
+      if ((starts & ~c.words[fd.right]) == 0) continue;
       std::uint64_t bits = ~std::uint64_t{0};
       for (int b : fd.left) bits &= c.words[b];
       grow(fd.right, bits);
@@ -579,7 +584,8 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
       for (int a : x) closures.words[a] |= std::uint64_t{1} << slots;
       slotOf[j] = slots++;
     }
-    closeAll(closures);
+    closeAll(closures, slots == 64 ? ~std::uint64_t{0}
+                                   : (std::uint64_t{1} << slots) - 1);
   };
   // superkey, from the closures taken ahead.
   const auto isSuperkey = [&](std::size_t j, int& missed) {
@@ -708,7 +714,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
       if (!in[a]) continue;
       c.words[a] = a < i ? kAll : a < i + count ? upTo(a - i) : kAll;
     }
-    closeAll(c);
+    closeAll(c, upTo(count));
     int k = 0;
     for (; k < count; ++k) {
       const int a = i + k;
@@ -765,7 +771,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
         c.words[local[t.lefts[i]]] |= std::uint64_t{1} << k;
       }
     }
-    closeAll(c);
+    closeAll(c, upTo(static_cast<int>(count)));
     for (std::size_t k = 0; k < count; ++k) {
       for (int a = 0; a < n; ++a) {
         if (c.words[a] >> k & 1u) continue;
@@ -794,7 +800,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
       c.words[pairs[from + k].first] &= ~bit;
       c.words[pairs[from + k].second] &= ~bit;
     }
-    closeAll(c);
+    closeAll(c, upTo(static_cast<int>(count)));
     for (std::size_t k = 0; k < count; ++k) {
       const auto [i, j] = pairs[from + k];
       const bool hasI = c.words[i] >> k & 1u;
