@@ -98,6 +98,7 @@ struct Relation {
   std::vector<std::vector<int>> makers;  // per name: the cover's makers
   std::vector<int> core;  // the names on no right side: in every key
   std::size_t work = 0;   // names started from and reached by closures
+  std::vector<int> start, goal;  // of the latest closure of determines
   // Per name, its part: the names that the cover's dependencies link, one
   // linking the names of its two sides; filled when first needed.
   std::vector<int> partOf;
@@ -161,9 +162,16 @@ bool superkey(Relation& r, const std::vector<int>& x, int& missed) {
   return true;
 }
 
-bool determines(Relation& r, const std::vector<int>& x, int a) {
-  const std::vector<int> goal{a};
-  close(r, x, &goal);
+// Whether the names in in determine a. The start and the goal live in
+// the relation rather than in two blocks per call, as the key searches
+// take one such closure per name tried.
+bool determines(Relation& r, const std::vector<char>& in, int a) {
+  r.start.clear();
+  for (std::size_t b = 0; b < in.size(); ++b) {
+    if (in[b]) r.start.push_back(static_cast<int>(b));
+  }
+  r.goal.assign(1, a);
+  close(r, r.start, &r.goal);
   return reached(r.scratch, a);
 }
 
@@ -273,7 +281,7 @@ std::vector<int> minimize(Relation& r, std::vector<char> in) {
       shrinkByParts(r, in, a);
       break;
     }
-    if (!follows) follows = determines(r, membersOf(in), a);
+    if (!follows) follows = determines(r, in, a);
     if (follows) {
       --count;
     } else {
