@@ -96,8 +96,8 @@ struct Relation {
   std::vector<char> derived;             // per name: on some right side
   std::vector<char> onLeft;              // per name: on some left side
   std::vector<std::vector<int>> makers;  // per name: the cover's makers
-  std::vector<int> core;  // the names on no right side: in every key
-  std::size_t work = 0;   // names started from and reached by closures
+  std::vector<int> core;         // the names on no right side: in every key
+  std::size_t work = 0;          // names started from and reached by closures
   std::vector<int> start, goal;  // of the latest closure of determines
   // Per name, its part: the names that the cover's dependencies link, one
   // linking the names of its two sides; filled when first needed.
@@ -592,8 +592,8 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
       for (int a : x) closures.words[a] |= std::uint64_t{1} << slots;
       slotOf[j] = slots++;
     }
-    closeAll(closures, slots == 64 ? ~std::uint64_t{0}
-                                   : (std::uint64_t{1} << slots) - 1);
+    closeAll(closures,
+             slots == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << slots) - 1);
   };
   // superkey, from the closures taken ahead.
   const auto isSuperkey = [&](std::size_t j, int& missed) {
