@@ -96,8 +96,9 @@ struct Relation {
   std::vector<char> derived;             // per name: on some right side
   std::vector<char> onLeft;              // per name: on some left side
   std::vector<std::vector<int>> makers;  // per name: the cover's makers
-  std::vector<int> core;  // the names on no right side: in every key
-  std::size_t work = 0;   // names started from and reached by closures
+  std::vector<int> core;         // the names on no right side: in every key
+  std::size_t work = 0;          // names started from and reached by closures
+  std::vector<int> start, goal;  // of the latest closure of determines
   // Per name, its part: the names that the cover's dependencies link, one
   // linking the names of its two sides; filled when first needed.
   std::vector<int> partOf;
@@ -161,9 +162,16 @@ bool superkey(Relation& r, const std::vector<int>& x, int& missed) {
   return true;
 }
 
-bool determines(Relation& r, const std::vector<int>& x, int a) {
-  const std::vector<int> goal{a};
-  close(r, x, &goal);
+// Whether the names in in determine a. The start and the goal live in
+// the relation rather than in two blocks per call, as the key searches
+// take one such closure per name tried.
+bool determines(Relation& r, const std::vector<char>& in, int a) {
+  r.start.clear();
+  for (std::size_t b = 0; b < in.size(); ++b) {
+    if (in[b]) r.start.push_back(static_cast<int>(b));
+  }
+  r.goal.assign(1, a);
+  close(r, r.start, &r.goal);
   return reached(r.scratch, a);
 }
 
@@ -273,7 +281,7 @@ std::vector<int> minimize(Relation& r, std::vector<char> in) {
       shrinkByParts(r, in, a);
       break;
     }
-    if (!follows) follows = determines(r, membersOf(in), a);
+    if (!follows) follows = determines(r, in, a);
     if (follows) {
       --count;
     } else {
@@ -474,8 +482,12 @@ Closures closuresOf(const std::vector<Fd>& fds, int names) {
   return c;
 }
 
-// Closes the starts that the caller has set in words, a bit per start.
-void closeAll(Closures& c) {
+// Closes the starts that the caller has set in words, a bit per start, the
+// starts' bits those of starts. A dependency whose right side every start
+// reaches already is passed over unread: the pair tests of page-10000's
+// relations past the budget reach most names from every start early
+// (--normal-forms 1.33e9 instructions, 1.31e9 so).
+void closeAll(Closures& c, std::uint64_t starts) {
   const std::vector<Fd>& fds = *c.fds;
   const auto grow = [&](int a, std::uint64_t bits) {
     if ((bits & ~c.words[a]) == 0) return;
@@ -500,6 +512,7 @@ void closeAll(Closures& c) {
     c.queued[a] = 0;
     for (int i = c.userBegin[a]; i < c.userBegin[a + 1]; ++i) {
       const Fd& fd = fds[c.users[i]];
+      if ((starts & ~c.words[fd.right]) == 0) continue;
       std::uint64_t bits = ~std::uint64_t{0};
       for (int b : fd.left) bits &= c.words[b];
       grow(fd.right, bits);
@@ -579,7 +592,8 @@ NumberedForm decide(Relation& r, const std::vector<int>& relation) {
       for (int a : x) closures.words[a] |= std::uint64_t{1} << slots;
       slotOf[j] = slots++;
     }
-    closeAll(closures);
+    closeAll(closures,
+             slots == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << slots) - 1);
   };
   // superkey, from the closures taken ahead.
   const auto isSuperkey = [&](std::size_t j, int& missed) {
@@ -708,7 +722,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
       if (!in[a]) continue;
       c.words[a] = a < i ? kAll : a < i + count ? upTo(a - i) : kAll;
     }
-    closeAll(c);
+    closeAll(c, upTo(count));
     int k = 0;
     for (; k < count; ++k) {
       const int a = i + k;
@@ -765,7 +779,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
         c.words[local[t.lefts[i]]] |= std::uint64_t{1} << k;
       }
     }
-    closeAll(c);
+    closeAll(c, upTo(static_cast<int>(count)));
     for (std::size_t k = 0; k < count; ++k) {
       for (int a = 0; a < n; ++a) {
         if (c.words[a] >> k & 1u) continue;
@@ -794,7 +808,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
       c.words[pairs[from + k].first] &= ~bit;
       c.words[pairs[from + k].second] &= ~bit;
     }
-    closeAll(c);
+    closeAll(c, upTo(static_cast<int>(count)));
     for (std::size_t k = 0; k < count; ++k) {
       const auto [i, j] = pairs[from + k];
       const bool hasI = c.words[i] >> k & 1u;

@@ -513,25 +513,65 @@ bool project(Projector& projector, const std::vector<int>& relation,
     }
   }
   const int m = static_cast<int>(named.size());
-  std::vector<Fd>& fds = s.offered;
-  fds.clear();
-  s.offeredNames = m;
+  // The offers are sorted as numbers in one flat table, each left side
+  // once, before they become Fds, which then keep their memory from one
+  // relation to the next: sorting and copying Fds took page-10000's
+  // --normal-forms 9% of its instructions.
+  std::vector<int> lefts;
+  std::vector<int> leftBegin{0};
+  // Per offer: its left side's size and first name, which most comparisons
+  // need alone, its left side and its right side.
+  struct Offer {
+    std::uint64_t key;
+    int left;
+    int right;
+  };
+  std::vector<Offer> offers;
   for (int d : deps) {
-    Fd fd;
+    const int k = static_cast<int>(leftBegin.size()) - 1;
+    const std::size_t from = lefts.size();
     for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-      fd.left.push_back(s.localOf[t.lefts[i]]);
+      // Inserted in order: left sides are short.
+      const int a = s.localOf[t.lefts[i]];
+      std::size_t j = lefts.size();
+      lefts.push_back(a);
+      for (; j > from && lefts[j - 1] > a; --j) lefts[j] = lefts[j - 1];
+      lefts[j] = a;
     }
-    std::sort(fd.left.begin(), fd.left.end());
+    const auto first = lefts.begin() + static_cast<std::ptrdiff_t>(from);
+    leftBegin.push_back(static_cast<int>(lefts.size()));
+    const std::uint64_t key =
+        static_cast<std::uint64_t>(lefts.size() - from) << 32 |
+        (first == lefts.end() ? 0u : static_cast<std::uint32_t>(*first));
     for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
-      fd.right = s.localOf[t.rights[i]];
-      if (fd.right >= 0 &&
-          !std::binary_search(fd.left.begin(), fd.left.end(), fd.right)) {
-        fds.push_back(fd);
+      const int right = s.localOf[t.rights[i]];
+      if (right >= 0 && !std::binary_search(first, lefts.end(), right)) {
+        offers.push_back({key, k, right});
       }
     }
   }
   for (int a : named) s.localOf[a] = -1;
-  std::sort(fds.begin(), fds.end());
+  // The order of Fd.
+  std::sort(offers.begin(), offers.end(), [&](const Offer& x, const Offer& y) {
+    if (x.key != y.key) return x.key < y.key;
+    if (x.left != y.left) {
+      const auto xl = lefts.begin() + leftBegin[x.left];
+      const auto xe = lefts.begin() + leftBegin[x.left + 1];
+      const auto [xd, yd] =
+          std::mismatch(xl, xe, lefts.begin() + leftBegin[y.left]);
+      if (xd != xe) return *xd < *yd;
+    }
+    return x.right < y.right;
+  });
+  std::vector<Fd>& fds = s.offered;
+  fds.resize(offers.size());
+  s.offeredNames = m;
+  for (std::size_t i = 0; i < offers.size(); ++i) {
+    const int k = offers[i].left;
+    fds[i].left.assign(lefts.begin() + leftBegin[k],
+                       lefts.begin() + leftBegin[k + 1]);
+    fds[i].right = offers[i].right;
+  }
 
   EliminationPool& pool = s.pool;
   reset(pool, m);
