@@ -272,11 +272,95 @@ struct Entries {
   // dense random input (--repair on dense-5000: 4.4e8 instructions, 4.7e8
   // without).
   std::vector<Bits> closures;
+  // Per name, once a closure is first asked: the name whose closure it
+  // shares, by closures[sharer[a]]. Names that dependencies of one name on
+  // the left lead to one another have the same closure; on dense random
+  // input 897 of the 1,000 names do (--repair on dense-5000: 3.9e8
+  // instructions, 4.8e8 each name with its own).
+  std::vector<int> sharer;
 };
+
+// Returns for each name below attributes a name of the same closure: the
+// first of its strongly linked set under the dependencies with one name on
+// the left, each leading from that name to those of its right side (a
+// closure holds the closure of every name it reaches so). Tarjan's search
+// without recursion: O(attributes + size of the table).
+std::vector<int> sharedClosures(const DependencyTable& t,
+                                std::size_t attributes) {
+  const int count = static_cast<int>(attributes);
+  std::vector<int> order(attributes, -1), low(attributes, 0);
+  std::vector<int> sharer(attributes, -1), stack, path;
+  // Per name on the path: the next of its users and of its right side.
+  std::vector<int> nextUser(attributes, 0), nextRight(attributes, -1);
+  int counter = 0;
+  const auto enter = [&](int a) {
+    order[a] = low[a] = counter++;
+    nextUser[a] = t.userBegin[a];
+    nextRight[a] = -1;
+    stack.push_back(a);
+    path.push_back(a);
+  };
+  // Returns the next name a leads to, or -1 when none is left.
+  const auto step = [&](int a) {
+    for (;;) {
+      if (nextRight[a] >= 0) {
+        const int d = t.users[nextUser[a]];
+        if (nextRight[a] < t.rightBegin[d + 1]) return t.rights[nextRight[a]++];
+        nextRight[a] = -1;
+        ++nextUser[a];
+      }
+      while (nextUser[a] < t.userBegin[a + 1] &&
+             t.leftBegin[t.users[nextUser[a]] + 1] -
+                     t.leftBegin[t.users[nextUser[a]]] !=
+                 1) {
+        ++nextUser[a];
+      }
+      if (nextUser[a] >= t.userBegin[a + 1]) return -1;
+      nextRight[a] = t.rightBegin[t.users[nextUser[a]]];
+    }
+  };
+  for (int root = 0; root < count; ++root) {
+    if (order[root] >= 0) continue;
+    enter(root);
+    while (!path.empty()) {
+      const int a = path.back();
+      const int b = step(a);
+      if (b >= 0) {
+        if (order[b] < 0) {
+          enter(b);
+        } else if (sharer[b] < 0) {
+          low[a] = std::min(low[a], order[b]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[a]);
+      if (low[a] != order[a]) continue;
+      int member = -1;
+      do {
+        member = stack.back();
+        stack.pop_back();
+        sharer[member] = a;
+      } while (member != a);
+    }
+  }
+  return sharer;
+}
+
+// Returns the closure of name a alone when made, else nullptr.
+const Bits* madeClosure(const Entries& entries, int a) {
+  if (entries.sharer.empty()) return nullptr;
+  const Bits& bits = entries.closures[entries.sharer[a]];
+  return bits.empty() ? nullptr : &bits;
+}
 
 // Returns the closure of name a alone, made on first need.
 const Bits& closureOfName(Entries& entries, Reach& reach, int a) {
-  Bits& bits = entries.closures[a];
+  if (entries.sharer.empty()) {
+    entries.sharer =
+        sharedClosures(tableOf(reach), indexOf(reach).names.size());
+  }
+  Bits& bits = entries.closures[entries.sharer[a]];
   if (bits.empty()) {
     bits.assign(wordsFor(entries.closures.size()), 0);
     ClosureScratch& scratch = scratchOf(reach);
@@ -303,9 +387,9 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
     // that stops at a (fan-2000: 2.7e8 instructions making them, 2.5e8).
     bool in = false, all = true;
     for (int b : entries.from) {
-      const Bits& bits = entries.closures[b];
-      all = all && !bits.empty();
-      in = in || (!bits.empty() && hasBit(bits, a));
+      const Bits* bits = madeClosure(entries, b);
+      all = all && bits != nullptr;
+      in = in || (bits != nullptr && hasBit(*bits, a));
     }
     // One name's closure is the whole answer.
     if (in || (all && entries.from.size() == 1)) {
@@ -596,7 +680,8 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
                   {},
                   {},
                   {},
-                  std::vector<Bits>(attributes <= kMemoNames ? attributes : 0)};
+                  std::vector<Bits>(attributes <= kMemoNames ? attributes : 0),
+                  {}};
   // Per group found preserved: the components its reach came through
   // (supportOf), while all of them stay. The same steps preserve it at the
   // test of any other component, with no reach of its own. A drop of one
