@@ -660,7 +660,7 @@ bool staysOut(MaskReach& masks, Entries& entries, Reach& reach, const int* from,
 // maskReaches, having returned true, brought the names of [goal, goalEnd):
 // the same steps bring them there while those stay. Returns false when a
 // wide component brought one of them, whose steps are not kept.
-bool maskSupport(MaskReach& masks, Reach& reach, const int* goal,
+bool maskSupport(MaskReach& masks, const Reach& reach, const int* goal,
                  const int* goalEnd, std::vector<int>& components) {
   components.clear();
   const unsigned epoch = masks.epoch;
