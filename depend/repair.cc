@@ -1039,9 +1039,11 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   // Two searches, forward from the left side and backward from the name,
   // meet within a few steps where a reach would run through most of the
   // schema first. It carries dense random input, whose groups without a
-  // home are asked again at many tests (--repair on dense-5000: 4.7e8
-  // instructions, 5.6e8 without). The closures of single names are kept as
-  // bits, up to kMemoNames names.
+  // home are asked again at many tests (--repair on dense-5000: 1.9e8
+  // instructions, 4.2e8 without; cycle-2048: 1.3e8, 1.4e8). The closures of
+  // single names are kept as bits, up to kMemoNames names; a search reads
+  // the closure of a name ahead once for all its holders (dense-5000: 1.9e8,
+  // 2.1e8 asking it for each member).
   const bool linking = !entries.closures.empty();
   const auto closureOf = [&](int a) -> const Bits& {
     return closureOfName(entries, reach, a);
@@ -1063,6 +1065,16 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       next.clear();
       const bool ahead = front.size() <= back.size();
       for (int a : ahead ? front : back) {
+        // The closure of a, asked for every name of its holders ahead.
+        const Bits* closureA = nullptr;
+        const auto gives = [&](int b) {
+          if (closureA == nullptr) closureA = &closureOf(a);
+          return hasBit(*closureA, b);
+        };
+        const auto takes = [&](int b) {
+          const Bits* made = madeClosure(entries, b);
+          return hasBit(made != nullptr ? *made : closureOf(b), a);
+        };
         const auto [first, last] =
             masked ? holdersIn(masks, a) : holdersOf(reach, a);
         for (const int* c = first; c != last; ++c) {
@@ -1072,11 +1084,11 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
           }
           for (int b : all[*c]) {
             if (ahead) {
-              if (forward[b] == seen || !hasBit(closureOf(a), b)) continue;
+              if (forward[b] == seen || !gives(b)) continue;
               if (backward[b] == seen) return true;
               forward[b] = seen;
             } else {
-              if (backward[b] == seen || !hasBit(closureOf(b), a)) continue;
+              if (backward[b] == seen || !takes(b)) continue;
               if (forward[b] == seen) return true;
               backward[b] = seen;
             }
