@@ -39,7 +39,17 @@ namespace fdkeeper {
 // O(m * s). Memory: the engine's O(s), the cover's O(||F|| + min(n, 4096)^2 /
 // 8), per member of a component one verdict and per name one count, and the
 // components groups came through, within ||F||; the searches' marks, O(n),
-// and the closures of single names, at most 4,096^2 / 8 bytes.
+// and the closures of single names, at most 4,096^2 / 8 bytes. With those
+// closures kept and no empty left side, the reaches of the drop tests are
+// masked: a name that joins reads its holders and, for each, an answer kept
+// per set of the holder's names, at most one closure each, or for one of
+// the at most 4 wider than 32 names a closure per round that adds a name
+// of a component, O(m * s) a reach, within the bound above; a proof that a name
+// stays out first sets apart at most 16 names, each read so. The masked reach
+// keeps per name its marks, holders and way in, O(n + m), and per component of
+// at most 8 names 2^8 <= 32 * 8 answers, those of wider ones hashed, at most m
+// at once: O(n + m). The names that share a closure come from one search
+// over the dependencies of one name on the left, O(n + ||F||).
 
 namespace {
 
@@ -272,11 +282,95 @@ struct Entries {
   // dense random input (--repair on dense-5000: 4.4e8 instructions, 4.7e8
   // without).
   std::vector<Bits> closures;
+  // Per name, once a closure is first asked: the name whose closure it
+  // shares, by closures[sharer[a]]. Names that dependencies of one name on
+  // the left lead to one another have the same closure; on dense random
+  // input 897 of the 1,000 names do (--repair on dense-5000: 3.9e8
+  // instructions, 4.8e8 each name with its own).
+  std::vector<int> sharer;
 };
+
+// Returns for each name below attributes a name of the same closure: the
+// first of its strongly linked set under the dependencies with one name on
+// the left, each leading from that name to those of its right side (a
+// closure holds the closure of every name it reaches so). Tarjan's search
+// without recursion: O(attributes + size of the table).
+std::vector<int> sharedClosures(const DependencyTable& t,
+                                std::size_t attributes) {
+  const int count = static_cast<int>(attributes);
+  std::vector<int> order(attributes, -1), low(attributes, 0);
+  std::vector<int> sharer(attributes, -1), stack, path;
+  // Per name on the path: the next of its users and of its right side.
+  std::vector<int> nextUser(attributes, 0), nextRight(attributes, -1);
+  int counter = 0;
+  const auto enter = [&](int a) {
+    order[a] = low[a] = counter++;
+    nextUser[a] = t.userBegin[a];
+    nextRight[a] = -1;
+    stack.push_back(a);
+    path.push_back(a);
+  };
+  // Returns the next name a leads to, or -1 when none is left.
+  const auto step = [&](int a) {
+    for (;;) {
+      if (nextRight[a] >= 0) {
+        const int d = t.users[nextUser[a]];
+        if (nextRight[a] < t.rightBegin[d + 1]) return t.rights[nextRight[a]++];
+        nextRight[a] = -1;
+        ++nextUser[a];
+      }
+      while (nextUser[a] < t.userBegin[a + 1] &&
+             t.leftBegin[t.users[nextUser[a]] + 1] -
+                     t.leftBegin[t.users[nextUser[a]]] !=
+                 1) {
+        ++nextUser[a];
+      }
+      if (nextUser[a] >= t.userBegin[a + 1]) return -1;
+      nextRight[a] = t.rightBegin[t.users[nextUser[a]]];
+    }
+  };
+  for (int root = 0; root < count; ++root) {
+    if (order[root] >= 0) continue;
+    enter(root);
+    while (!path.empty()) {
+      const int a = path.back();
+      const int b = step(a);
+      if (b >= 0) {
+        if (order[b] < 0) {
+          enter(b);
+        } else if (sharer[b] < 0) {
+          low[a] = std::min(low[a], order[b]);
+        }
+        continue;
+      }
+      path.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[a]);
+      if (low[a] != order[a]) continue;
+      int member = -1;
+      do {
+        member = stack.back();
+        stack.pop_back();
+        sharer[member] = a;
+      } while (member != a);
+    }
+  }
+  return sharer;
+}
+
+// Returns the closure of name a alone when made, else nullptr.
+const Bits* madeClosure(const Entries& entries, int a) {
+  if (entries.sharer.empty()) return nullptr;
+  const Bits& bits = entries.closures[entries.sharer[a]];
+  return bits.empty() ? nullptr : &bits;
+}
 
 // Returns the closure of name a alone, made on first need.
 const Bits& closureOfName(Entries& entries, Reach& reach, int a) {
-  Bits& bits = entries.closures[a];
+  if (entries.sharer.empty()) {
+    entries.sharer =
+        sharedClosures(tableOf(reach), indexOf(reach).names.size());
+  }
+  Bits& bits = entries.closures[entries.sharer[a]];
   if (bits.empty()) {
     bits.assign(wordsFor(entries.closures.size()), 0);
     ClosureScratch& scratch = scratchOf(reach);
@@ -284,6 +378,313 @@ const Bits& closureOfName(Entries& entries, Reach& reach, int a) {
     for (int b : scratch.reached) setBit(bits, b);
   }
   return bits;
+}
+
+// Components up to this many names keep, for each set of their names, the
+// part inside them of its closure, as a mask: in a table up to
+// kWidestTabled names, else by hash.
+constexpr std::size_t kWidestTabled = 8;
+constexpr std::size_t kWidestMasked = 32;
+
+// A reach where the closures of single names are kept: each component of
+// at most kWidestMasked names answers a set of its names from its table,
+// made on first need, so a name that joins costs a look-up in each of its
+// holders instead of a closure. The few wider ones, such as an added key,
+// wait until nothing else grows the reach, then close their part of it
+// once. It carries dense random input, whose failing drop tests reach
+// nearly all 1,000 names, and the cycle, whose reaches are short but many
+// (--repair on dense-5000: 2.1e8 instructions, 3.9e8 with the engine's
+// reaches; cycle-2048: 1.4e8, 1.9e8).
+struct MaskReach {
+  // Per component: its answers at answers[begin[c] + mask], -1 unknown;
+  // begin[c] is -1 for a wider one, -2 for one with hashed answers, by
+  // c << 32 | mask.
+  std::vector<int> begin;
+  std::vector<std::int16_t> answers;
+  std::unordered_map<std::uint64_t, std::uint32_t> hashed;
+  // The most hashed answers kept at once, the names of the components:
+  // past it they start again.
+  std::size_t hashBudget = 0;
+  // Per name: the epoch of the latest reach holding it, and of the goal;
+  // the component it came through (-1 for the start) and that
+  // component's names in the reach then, as a mask.
+  std::vector<unsigned> in, wanted;
+  std::vector<int> via;
+  std::vector<std::uint32_t> viaMask;
+  unsigned epoch = 0;
+  std::vector<int> queue;
+  // The wider components with names new to the reach since they were
+  // closed, each once.
+  std::vector<int> waiting;
+  std::vector<char> waits;
+  // The engine's holders of each name, and whether each component is
+  // present, kept here as the searches ask them for every name they meet.
+  std::vector<int> holderBegin, holders;
+  std::vector<char> present;
+  // The components of the latest support, and their marks.
+  std::vector<unsigned> used;
+  std::vector<int> stack;
+};
+
+// Up to this many components wider than kWidestMasked, each closed
+// again whenever its part of a reach grows, the masked reach pays.
+constexpr std::size_t kMostWide = 4;
+
+// Returns the engine's components as masked tables, or an empty one when
+// too many components are wide or the closures of single names are not
+// kept.
+MaskReach maskReachOf(const Reach& reach, bool singlesKept) {
+  MaskReach masks;
+  const std::vector<std::vector<int>>& all = componentsOf(reach);
+  if (!singlesKept) return masks;
+  std::size_t wide = 0;
+  for (const std::vector<int>& members : all) {
+    wide += members.size() > kWidestMasked ? 1 : 0;
+  }
+  if (wide > kMostWide) return masks;
+  masks.begin.reserve(all.size());
+  std::size_t at = 0;
+  for (const std::vector<int>& members : all) {
+    const bool tabled = members.size() <= kWidestTabled;
+    masks.begin.push_back(tabled ? static_cast<int>(at)
+                          : members.size() <= kWidestMasked ? -2
+                                                            : -1);
+    if (tabled) at += std::size_t{1} << members.size();
+    masks.hashBudget += members.size();
+  }
+  masks.answers.assign(at, -1);
+  masks.waits.assign(all.size(), 0);
+  const std::size_t names = indexOf(reach).names.size();
+  masks.in.assign(names, 0);
+  masks.wanted.assign(names, 0);
+  masks.via.assign(names, -1);
+  masks.viaMask.assign(names, 0);
+  masks.used.assign(all.size(), 0);
+  masks.present.assign(all.size(), 1);
+  masks.holderBegin.assign(1, 0);
+  for (std::size_t a = 0; a < names; ++a) {
+    const auto [first, last] = holdersOf(reach, static_cast<int>(a));
+    masks.holders.insert(masks.holders.end(), first, last);
+    masks.holderBegin.push_back(static_cast<int>(masks.holders.size()));
+  }
+  return masks;
+}
+
+// The holders of name a, as holdersOf, from masks.
+std::pair<const int*, const int*> holdersIn(const MaskReach& masks, int a) {
+  return {masks.holders.data() + masks.holderBegin[a],
+          masks.holders.data() + masks.holderBegin[a + 1]};
+}
+
+const Bits& closureOfName(Entries& entries, Reach& reach, int a);
+
+// Returns the names of component c in the closure of its names in mask.
+std::uint32_t maskAnswer(MaskReach& masks, Entries& entries, Reach& reach,
+                         int c, std::uint32_t mask) {
+  const bool tabled = masks.begin[c] >= 0;
+  const std::uint64_t key = static_cast<std::uint64_t>(c) << 32 | mask;
+  if (tabled) {
+    const std::int16_t answer = masks.answers[masks.begin[c] + mask];
+    if (answer >= 0) return static_cast<std::uint32_t>(answer);
+  } else {
+    const auto known = masks.hashed.find(key);
+    if (known != masks.hashed.end()) return known->second;
+  }
+  const std::vector<int>& members = componentsOf(reach)[c];
+  const std::uint32_t full =
+      static_cast<std::uint32_t>((std::uint64_t{1} << members.size()) - 1);
+  std::uint32_t found = mask;
+  for (std::size_t i = 0; i < members.size() && found != full; ++i) {
+    if (!(mask >> i & 1)) continue;
+    const Bits& bits = closureOfName(entries, reach, members[i]);
+    for (std::size_t j = 0; j < members.size(); ++j) {
+      if (hasBit(bits, members[j])) found |= std::uint32_t{1} << j;
+    }
+  }
+  // One name's closure is the whole answer, and so is the whole component.
+  if (found != full && __builtin_popcount(mask) > 1) {
+    entries.from.clear();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (mask >> i & 1) entries.from.push_back(members[i]);
+    }
+    ClosureScratch& scratch = scratchOf(reach);
+    computeClosure(tableOf(reach), scratch, entries.from, &members);
+    for (std::size_t j = 0; j < members.size(); ++j) {
+      if (reached(scratch, members[j])) found |= std::uint32_t{1} << j;
+    }
+  }
+  if (tabled) {
+    masks.answers[masks.begin[c] + mask] = static_cast<std::int16_t>(found);
+  } else {
+    if (masks.hashed.size() >= masks.hashBudget) masks.hashed.clear();
+    masks.hashed.emplace(key, found);
+  }
+  return found;
+}
+
+// Returns true when the reach of [from, to) through the present components
+// comes to hold every name of [goal, goalEnd); it stops there.
+bool maskReaches(MaskReach& masks, Entries& entries, Reach& reach,
+                 const int* from, const int* to, const int* goal,
+                 const int* goalEnd) {
+  if (++masks.epoch == 0) {
+    std::fill(masks.in.begin(), masks.in.end(), 0u);
+    std::fill(masks.wanted.begin(), masks.wanted.end(), 0u);
+    masks.epoch = 1;
+  }
+  const unsigned epoch = masks.epoch;
+  std::ptrdiff_t missing = 0;
+  for (const int* y = goal; y != goalEnd; ++y) {
+    if (masks.wanted[*y] != epoch) ++missing;
+    masks.wanted[*y] = epoch;
+  }
+  masks.queue.clear();
+  for (const int* x = from; x != to; ++x) {
+    if (masks.in[*x] == epoch) continue;
+    masks.in[*x] = epoch;
+    masks.via[*x] = -1;
+    masks.queue.push_back(*x);
+    if (masks.wanted[*x] == epoch) --missing;
+  }
+  if (missing == 0) return true;
+  const std::vector<std::vector<int>>& all = componentsOf(reach);
+  const auto join = [&](int b, int c, std::uint32_t mask) {
+    masks.in[b] = epoch;
+    masks.via[b] = c;
+    masks.viaMask[b] = mask;
+    masks.queue.push_back(b);
+    return masks.wanted[b] == epoch && --missing == 0;
+  };
+  bool found = false;
+  std::size_t next = 0;
+  while (!found) {
+    for (; !found && next < masks.queue.size(); ++next) {
+      const auto [first, last] = holdersIn(masks, masks.queue[next]);
+      for (const int* c = first; !found && c != last; ++c) {
+        if (!masks.present[*c]) continue;
+        if (masks.begin[*c] == -1) {
+          if (!masks.waits[*c]) masks.waiting.push_back(*c);
+          masks.waits[*c] = 1;
+          continue;
+        }
+        const std::vector<int>& members = all[*c];
+        std::uint32_t mask = 0;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+          if (masks.in[members[i]] == epoch) mask |= std::uint32_t{1} << i;
+        }
+        const std::uint32_t gained =
+            maskAnswer(masks, entries, reach, *c, mask) & ~mask;
+        for (std::size_t j = 0; !found && j < members.size(); ++j) {
+          if (gained >> j & 1) found = join(members[j], *c, mask);
+        }
+      }
+    }
+    if (found || masks.waiting.empty()) break;
+    // A name that a wide component brings has no mask to tell its way.
+    for (std::size_t i = 0; i < masks.waiting.size(); ++i) {
+      const int c = masks.waiting[i];
+      masks.waits[c] = 0;
+      if (found) continue;
+      entries.from.clear();
+      for (int a : all[c]) {
+        if (masks.in[a] == epoch) entries.from.push_back(a);
+      }
+      ClosureScratch& scratch = scratchOf(reach);
+      computeClosure(tableOf(reach), scratch, entries.from, &all[c]);
+      for (int b : all[c]) {
+        if (!found && masks.in[b] != epoch && reached(scratch, b)) {
+          found = join(b, c, 0);
+        }
+      }
+    }
+    masks.waiting.clear();
+  }
+  for (int c : masks.waiting) masks.waits[c] = 0;
+  masks.waiting.clear();
+  return found;
+}
+
+// The most names a proof that a name stays out of a reach may set apart.
+constexpr std::size_t kWidestOutside = 16;
+
+// Returns true when name y can never join the reach of [from, to) through
+// the present components: a set U of names holding y and none of the start,
+// such that no present component meeting U lets a name of U in from its
+// names outside U. The names outside U are then closed under every
+// component and hold the reach. U grows from y: a component that could let
+// a name of U in puts its other names in U, up to kWidestOutside names;
+// false means maybe. It carries dense random input, whose kept components
+// fail their test at the reach of a left side that meets nearly all 1,000
+// names but the right side (--repair on dense-5000: 2.1e8 instructions,
+// 2.3e8 without).
+bool staysOut(MaskReach& masks, Entries& entries, Reach& reach, const int* from,
+              const int* to, int y) {
+  if (++masks.epoch == 0) {
+    std::fill(masks.in.begin(), masks.in.end(), 0u);
+    std::fill(masks.wanted.begin(), masks.wanted.end(), 0u);
+    masks.epoch = 1;
+  }
+  const unsigned epoch = masks.epoch;
+  for (const int* x = from; x != to; ++x) masks.in[*x] = epoch;
+  if (masks.in[y] == epoch) return false;
+  std::vector<int>& outside = masks.queue;
+  outside.assign(1, y);
+  masks.wanted[y] = epoch;
+  const std::vector<std::vector<int>>& all = componentsOf(reach);
+  for (std::size_t next = 0; next < outside.size(); ++next) {
+    const auto [first, last] = holdersIn(masks, outside[next]);
+    for (const int* c = first; c != last; ++c) {
+      if (!masks.present[*c]) continue;
+      if (masks.begin[*c] == -1) return false;
+      const std::vector<int>& members = all[*c];
+      std::uint32_t rest = 0;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (masks.wanted[members[i]] != epoch) rest |= std::uint32_t{1} << i;
+      }
+      if ((maskAnswer(masks, entries, reach, *c, rest) & ~rest) == 0) continue;
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!(rest >> i & 1)) continue;
+        const int b = members[i];
+        if (masks.in[b] == epoch || outside.size() == kWidestOutside) {
+          return false;
+        }
+        masks.wanted[b] = epoch;
+        outside.push_back(b);
+      }
+    }
+  }
+  return true;
+}
+
+// Sets components to the components, ascending, through which the latest
+// maskReaches, having returned true, brought the names of [goal, goalEnd):
+// the same steps bring them there while those stay. Returns false when a
+// wide component brought one of them, whose steps are not kept.
+bool maskSupport(MaskReach& masks, const Reach& reach, const int* goal,
+                 const int* goalEnd, std::vector<int>& components) {
+  components.clear();
+  const unsigned epoch = masks.epoch;
+  // A name of the reach is looked at once: its mark leaves the goal's epoch.
+  masks.stack.assign(goal, goalEnd);
+  while (!masks.stack.empty()) {
+    const int a = masks.stack.back();
+    masks.stack.pop_back();
+    if (masks.in[a] != epoch) continue;
+    masks.in[a] = epoch - 1;
+    const int c = masks.via[a];
+    if (c < 0) continue;
+    if (masks.begin[c] == -1) return false;
+    if (masks.used[c] != epoch) {
+      masks.used[c] = epoch;
+      components.push_back(c);
+    }
+    const std::vector<int>& members = componentsOf(reach)[c];
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      if (masks.viaMask[a] >> i & 1) masks.stack.push_back(members[i]);
+    }
+  }
+  std::sort(components.begin(), components.end());
+  return true;
 }
 
 bool letsIn(Entries& entries, Reach& reach, int c, int a) {
@@ -303,9 +704,9 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
     // that stops at a (fan-2000: 2.7e8 instructions making them, 2.5e8).
     bool in = false, all = true;
     for (int b : entries.from) {
-      const Bits& bits = entries.closures[b];
-      all = all && !bits.empty();
-      in = in || (!bits.empty() && hasBit(bits, a));
+      const Bits* bits = madeClosure(entries, b);
+      all = all && bits != nullptr;
+      in = in || (bits != nullptr && hasBit(*bits, a));
     }
     // One name's closure is the whole answer.
     if (in || (all && entries.from.size() == 1)) {
@@ -409,11 +810,13 @@ void dropFor(Entries& entries, Reach& reach, int c) {
 // 0.92 s without).
 // The sets holding the names of held, a set whose reach without c is known
 // to hold all of c, are skipped.
-// Reaches tells whether the reach of its first argument holds the second.
-template <typename Reaches>
+// Reaches tells whether the reach of its first argument holds the second;
+// answer, given the mask of a set of c's names, returns the mask of those in
+// its closure, or -1 when it does not keep them.
+template <typename Reaches, typename Answer>
 bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
                      std::vector<int>& start, std::vector<int>& goal,
-                     const Reaches& reaches) {
+                     const Reaches& reaches, const Answer& answer) {
   const std::vector<int>& members = componentsOf(reach)[c];
   const std::size_t subsets = std::size_t{1} << members.size();
   std::size_t skip = 0;
@@ -428,12 +831,21 @@ bool givesNothingNew(Reach& reach, int c, const std::vector<int>& held,
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (mask >> i & 1) start.push_back(members[i]);
     }
-    ClosureScratch& scratch = scratchOf(reach);
-    computeClosure(tableOf(reach), scratch, start, &members);
     goal.clear();
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (!(mask >> i & 1) && reached(scratch, members[i])) {
-        goal.push_back(members[i]);
+    // Kept answers spare a closure for each set (--repair on dense-5000:
+    // 2.1e8 instructions, 2.3e8 without; cycle-2048: 1.4e8, 1.6e8).
+    const std::int64_t known = answer(mask);
+    if (known >= 0) {
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!(mask >> i & 1) && (known >> i & 1)) goal.push_back(members[i]);
+      }
+    } else {
+      ClosureScratch& scratch = scratchOf(reach);
+      computeClosure(tableOf(reach), scratch, start, &members);
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (!(mask >> i & 1) && reached(scratch, members[i])) {
+          goal.push_back(members[i]);
+        }
       }
     }
     if (!goal.empty() && !reaches(start, goal)) return false;
@@ -596,7 +1008,8 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
                   {},
                   {},
                   {},
-                  std::vector<Bits>(attributes <= kMemoNames ? attributes : 0)};
+                  std::vector<Bits>(attributes <= kMemoNames ? attributes : 0),
+                  {}};
   // Per group found preserved: the components its reach came through
   // (supportOf), while all of them stay. The same steps preserve it at the
   // test of any other component, with no reach of its own. A drop of one
@@ -609,7 +1022,12 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   std::size_t drawnSize = 0;
   const std::size_t drawnBudget = cover.lefts.size() + cover.rights.size();
   std::vector<int> through;
-  noteSources(reach);
+  // Without empty left sides a component adds nothing to a reach it does
+  // not meet.
+  MaskReach masks = maskReachOf(
+      reach, !entries.closures.empty() && cover.unconditional.empty());
+  const bool masked = !masks.begin.empty();
+  if (!masked) noteSources(reach);
   const auto keptWithout = [&](int g, int c) {
     return !drawn[g].empty() &&
            !std::binary_search(drawn[g].begin(), drawn[g].end(), c);
@@ -621,9 +1039,11 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   // Two searches, forward from the left side and backward from the name,
   // meet within a few steps where a reach would run through most of the
   // schema first. It carries dense random input, whose groups without a
-  // home are asked again at many tests (--repair on dense-5000: 4.7e8
-  // instructions, 5.6e8 without). The closures of single names are kept as
-  // bits, up to kMemoNames names.
+  // home are asked again at many tests (--repair on dense-5000: 1.9e8
+  // instructions, 4.2e8 without; cycle-2048: 1.3e8, 1.4e8). The closures of
+  // single names are kept as bits, up to kMemoNames names; a search reads
+  // the closure of a name ahead once for all its holders (dense-5000: 1.9e8,
+  // 2.1e8 asking it for each member).
   const bool linking = !entries.closures.empty();
   const auto closureOf = [&](int a) -> const Bits& {
     return closureOfName(entries, reach, a);
@@ -645,18 +1065,30 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       next.clear();
       const bool ahead = front.size() <= back.size();
       for (int a : ahead ? front : back) {
-        const auto [first, last] = holdersOf(reach, a);
+        // The closure of a, asked for every name of its holders ahead.
+        const Bits* closureA = nullptr;
+        const auto gives = [&](int b) {
+          if (closureA == nullptr) closureA = &closureOf(a);
+          return hasBit(*closureA, b);
+        };
+        const auto takes = [&](int b) {
+          const Bits* made = madeClosure(entries, b);
+          return hasBit(made != nullptr ? *made : closureOf(b), a);
+        };
+        const auto [first, last] =
+            masked ? holdersIn(masks, a) : holdersOf(reach, a);
         for (const int* c = first; c != last; ++c) {
-          if (all[*c].size() > kWidestLinked || !isPresent(reach, *c)) {
+          if (all[*c].size() > kWidestLinked ||
+              !(masked ? masks.present[*c] != 0 : isPresent(reach, *c))) {
             continue;
           }
           for (int b : all[*c]) {
             if (ahead) {
-              if (forward[b] == seen || !hasBit(closureOf(a), b)) continue;
+              if (forward[b] == seen || !gives(b)) continue;
               if (backward[b] == seen) return true;
               forward[b] = seen;
             } else {
-              if (backward[b] == seen || !hasBit(closureOf(b), a)) continue;
+              if (backward[b] == seen || !takes(b)) continue;
               if (forward[b] == seen) return true;
               backward[b] = seen;
             }
@@ -694,15 +1126,20 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   };
   const auto reachesGoal = [&](const std::vector<int>& from,
                                const std::vector<int>& to) {
-    return linked(from.data(), from.data() + from.size(), to.data(),
-                  to.data() + to.size()) ||
-           reachesFrom(reach, from, to);
+    const int* goalEnd = to.data() + to.size();
+    return linked(from.data(), from.data() + from.size(), to.data(), goalEnd) ||
+           (masked ? maskReaches(masks, entries, reach, from.data(),
+                                 from.data() + from.size(), to.data(), goalEnd)
+                   : reachesFrom(reach, from, to));
   };
   std::vector<int> start, goal, held;
+  // The tests of the group that named each component, and those it passed.
+  std::size_t ownTests = 0, ownKept = 0;
   for (auto it = added.begin(); it != added.end();) {
     const int at = it->at;
     const int group = it->group;
     setPresent(reach, at, false);
+    if (masked) masks.present[at] = 0;
     const auto keeps = [&](int g) {
       const int d = lost[g].dependency;
       if (g != group && groupLinked(d)) return true;
@@ -713,10 +1150,32 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
           return false;
         }
       }
-      if (!reaches(reach, d)) return false;
+      const int* right = cover.rights.data() + cover.rightBegin[d];
+      const int* rightEnd = cover.rights.data() + cover.rightBegin[d + 1];
+      // Asked for the group that named the component while one test in four
+      // or more fails, past the first 16: a group the others preserve joins
+      // no such set (on cycle-2048 every test goes).
+      const bool own = g == group;
+      const bool asked =
+          own && masked && (ownTests < 16 || 4 * ownKept <= 3 * ownTests);
+      for (const int* y = right; asked && y != rightEnd; ++y) {
+        if (staysOut(masks, entries, reach, left, leftEnd, *y)) return false;
+      }
+      // The paths pay for the group that named the component too once the
+      // reach is masked: they spare the successful reaches that run
+      // through most names first (--repair on dense-5000: 2.1e8
+      // instructions, 2.3e8 without).
+      if (masked && own && groupLinked(d)) return true;
+      if (masked ? !maskReaches(masks, entries, reach, left, leftEnd, right,
+                                rightEnd)
+                 : !reaches(reach, d)) {
+        return false;
+      }
       // Only the groups asked again at later tests keep one: those
       // without a home, or with none but the one tested.
-      if (homes[g] <= 1 && drawn[g].empty() && supportOf(reach, d, through) &&
+      if (homes[g] <= 1 && drawn[g].empty() &&
+          (masked ? maskSupport(masks, reach, right, rightEnd, through)
+                  : supportOf(reach, d, through)) &&
           !through.empty() && drawnSize + through.size() <= drawnBudget) {
         drawnSize += through.size();
         for (int c : through) drawnBy[c].push_back(g);
@@ -725,6 +1184,10 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       return true;
     };
     bool goes = group < 0 || keeps(group);
+    if (group >= 0) {
+      ++ownTests;
+      ownKept += goes ? 1 : 0;
+    }
     // The group's left side reaches all of its component, its own names.
     held.clear();
     if (group >= 0) {
@@ -746,7 +1209,12 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
     if (goes && orphans > 0 &&
         !(all[at].size() <= kWidestShaken &&
           std::size_t{1} << all[at].size() <= 2 * orphans &&
-          givesNothingNew(reach, at, held, start, goal, reachesGoal))) {
+          givesNothingNew(reach, at, held, start, goal, reachesGoal,
+                          [&](std::size_t mask) -> std::int64_t {
+                            if (!masked) return -1;
+                            return maskAnswer(masks, entries, reach, at,
+                                              static_cast<std::uint32_t>(mask));
+                          }))) {
       for (const int* home = homeFirst; goes && home != homeLast; ++home) {
         const int g = *home;
         goes = homes[g] > 1 || g == group || keptWithout(g, at) || keeps(g);
@@ -784,6 +1252,7 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       it = added.erase(it);
     } else {
       setPresent(reach, at, true);
+      if (masked) masks.present[at] = 1;
       ++it;
     }
   }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -221,6 +222,72 @@ TEST(Repair, RandomInputs) {
       });
   EXPECT_GT(repaired, kInputs / 5);
   EXPECT_LT(repaired, kInputs - kInputs / 5);
+}
+
+// Dense dependencies over few names, as random input with many dependencies
+// gives, beside 34 names on no right side, each a component of its own, so
+// that the added key holds more than 32 names, and left sides of 8 to 11
+// names, so that some added components hold 9 to 12: the widths at which
+// the drop tests' reaches treat a component differently. Each repair must
+// be sound and need every component it adds, as the engine of the
+// preservation test and the literal chase decide (too many names for the
+// models).
+TEST(Repair, DenseInputsWithWideComponents) {
+  std::mt19937 draw(20261216);
+  const auto pick = [&](int n) {
+    return static_cast<int>(draw() % static_cast<unsigned>(n));
+  };
+  const auto name = [](const char* stem, int i) {
+    return stem + std::to_string(i);
+  };
+  int wide = 0;
+  for (int input = 0; input < 10; ++input) {
+    Decomposition d{{"c0"}};
+    for (int i = 0; i < 34; ++i) d.insert({name("u", i)});
+    DependencySet f;
+    for (int i = 0; i < 60; ++i) {
+      AttributeSet left, right;
+      const int lefts = 1 + pick(2), rights = 1 + pick(2);
+      while (static_cast<int>(left.size()) < lefts) {
+        left.insert(name("c", pick(24)));
+      }
+      while (static_cast<int>(right.size()) < rights) {
+        const std::string r = name("c", pick(24));
+        if (left.count(r) == 0) right.insert(r);
+      }
+      // Now and then a name on no right side takes part on the left.
+      if (pick(6) == 0) left.insert(name("u", pick(34)));
+      f.insert({left, right});
+    }
+    for (int i = 0; i < 3; ++i) {
+      AttributeSet left;
+      const int lefts = 8 + pick(4);
+      while (static_cast<int>(left.size()) < lefts) {
+        left.insert(name("c", pick(24)));
+      }
+      std::string r = name("c", pick(24));
+      while (left.count(r) != 0) r = name("c", pick(24));
+      f.insert({left, {r}});
+    }
+    const Decomposition added = repair(d, f);
+    std::string context = "input " + std::to_string(input) + ", added:";
+    for (const AttributeSet& component : added) {
+      context += " " + toString(component);
+      wide += component.size() > 32 ? 1 : 0;
+    }
+    const auto holds = [&](const Decomposition& components) {
+      return preserve(components, f) && literal::lossless(components, f);
+    };
+    EXPECT_TRUE(holds(with(d, added))) << context;
+    for (const AttributeSet& component : added) {
+      Decomposition fewer = added;
+      fewer.erase(component);
+      EXPECT_FALSE(holds(with(d, fewer)))
+          << "not needed: " << toString(component) << "\n"
+          << context;
+    }
+  }
+  EXPECT_GT(wide, 5);
 }
 
 // A source known to preserve its dependencies takes its key from them, not
