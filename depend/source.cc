@@ -365,15 +365,14 @@ void sortKeys(std::vector<int>& keys, std::vector<int>& other,
 
 // Returns the records of sides sets each in set order, repeats dropped,
 // for names numbered below names by rank. Records read whole from their
-// keys need no bytes: they are freed before the sort, whose peak is lower by
-// them (mined-1000000: 6 MB).
-Sorted sortedRecords(Records& records, int sides,
-                     const std::vector<int>& rank, std::size_t names) {
+// keys need no bytes: their storage is the sort's other array (see
+// Records), which took fresh pages besides theirs (mined-1000000: 6 MB).
+Sorted sortedRecords(Records& records, int sides, const std::vector<int>& rank,
+                     std::size_t names) {
   const int width = widthFor(names);
-  const auto count =
-      static_cast<std::size_t>(std::count(
-          records.data(), records.data() + records.size(), 0)) /
-      static_cast<std::size_t>(sides);
+  const auto count = static_cast<std::size_t>(std::count(
+                         records.data(), records.data() + records.size(), 0)) /
+                     static_cast<std::size_t>(sides);
   Sorted sorted;
   std::vector<int> set;
   sorted.keys.reserve(2 * count);

@@ -50,7 +50,9 @@ struct Records {
   const unsigned char* data() const {
     return reinterpret_cast<const unsigned char*>(words.data());
   }
-  unsigned char* data() { return reinterpret_cast<unsigned char*>(words.data()); }
+  unsigned char* data() {
+    return reinterpret_cast<unsigned char*>(words.data());
+  }
   void push(unsigned char byte) {
     if (used == words.size() * sizeof(int)) grow();
     data()[used++] = byte;
@@ -62,9 +64,9 @@ struct Records {
   // More words: twice as many up to 64 KB at a time, within any room
   // reserved, so that pages are zeroed just before they are written.
   void grow() {
-    words.resize(words.size() +
-                 std::max<std::size_t>(256, std::min<std::size_t>(
-                                                words.size(), 16384)));
+    words.resize(
+        words.size() +
+        std::max<std::size_t>(256, std::min<std::size_t>(words.size(), 16384)));
   }
 };
 
