@@ -88,18 +88,18 @@ struct Taking {
 // kept before it, at previous. Repeats are dropped later anyway, but a line
 // over and over would first cost its record and its sort key each time:
 // 100 MB of "A->B" took 250 MB before the sort (bigfile-check).
-void dropRepeat(std::string& records, std::size_t& previous,
-                std::size_t start) {
+void dropRepeat(Records& records, std::size_t& previous, std::size_t start) {
   const std::size_t size = records.size() - start;
   if (previous != std::string::npos && start - previous == size &&
-      records.compare(previous, size, records, start, size) == 0) {
-    records.resize(start);
+      std::memcmp(records.data() + previous, records.data() + start, size) ==
+          0) {
+    records.truncate(start);
   } else {
     previous = start;
   }
 }
 
-void addNames(Taking& taking, std::string_view list, std::string& records,
+void addNames(Taking& taking, std::string_view list, Records& records,
               std::vector<std::size_t>& lineOf, std::size_t line) {
   forEachName(list, [&](std::string_view name) {
     const int n = intern(taking.builder, name);
@@ -114,7 +114,7 @@ void addNames(Taking& taking, std::string_view list, std::string& records,
 
 void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
                    std::string_view line) {
-  std::string& records = taking.builder.components;
+  Records& records = taking.builder.components;
   const std::size_t start = records.size();
   addNames(taking, line, records, taking.componentLineOf, input.lines);
   dropRepeat(records, taking.lastComponent, start);
@@ -129,7 +129,7 @@ void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
 // run on those lines alone.
 void takeDependency(Taking& taking, Reading& reading, std::string_view line,
                     std::size_t number) {
-  std::string& records = taking.builder.dependencies;
+  Records& records = taking.builder.dependencies;
   const std::size_t start = records.size();
   std::string_view left, right;
   if (splitSides(line, left, right)) {

@@ -533,36 +533,24 @@ void findHomes(ReachEngine& e) {
 // closure of a part of one applies no dependency, so it never gives a name
 // and is never visited (ladder: the wide component, which every reach would
 // otherwise close once per rung). Each dependency is tried by the
-// components holding its left-side name held by the fewest, as findHomes
-// does. A dependency of empty left side applies anywhere: then none is.
+// components holding its gate: a component that holds its left side holds
+// the gate, and the gates are those held by the fewest. Reading the lists
+// of the gates, made already, takes no array the size of the dependencies
+// (mined-1000000: two, of 2.3 MB each; bench family: throughput, plain /
+// cat). A dependency of empty left side applies anywhere: then none is.
 void findInert(ReachEngine& e) {
   const DependencyTable& t = *e.table;
-  const std::size_t count = t.leftBegin.size() - 1;
   const std::size_t attributes = e.holderBegin.size() - 1;
   e.inert.assign(e.members.size(), t.unconditional.empty() ? 1 : 0);
   if (!t.unconditional.empty()) return;
-  std::vector<int> rarestOf(count, -1);
-  for (std::size_t d = 0; d < count; ++d) {
-    int rarest = -1;
-    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-      const int a = t.lefts[i];
-      if (rarest < 0 || e.holderBegin[a + 1] - e.holderBegin[a] <
-                            e.holderBegin[rarest + 1] - e.holderBegin[rarest]) {
-        rarest = a;
-      }
-    }
-    rarestOf[d] = rarest;
-  }
-  std::vector<int> rarestBegin, byRarest;
-  indexByOneKey(attributes, rarestOf, rarestBegin, byRarest);
   std::vector<int> markedBy(attributes, -1);
   for (std::size_t c = 0; c < e.members.size(); ++c) {
     const int ci = static_cast<int>(c);
     for (int a : e.members[c]) markedBy[a] = ci;
     for (std::size_t m = 0; m < e.members[c].size() && e.inert[c]; ++m) {
       const int a = e.members[c][m];
-      for (int i = rarestBegin[a]; i < rarestBegin[a + 1] && e.inert[c]; ++i) {
-        const int d = byRarest[i];
+      for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1] && e.inert[c]; ++i) {
+        const int d = e.gated[i];
         bool within = true;
         for (int j = t.leftBegin[d]; j < t.leftBegin[d + 1] && within; ++j) {
           within = markedBy[t.lefts[j]] == ci;

@@ -65,9 +65,9 @@ void growSlots(SourceBuilder& b) {
 
 // Reads the set at records[at ..] into set, renumbered by rank, ascending
 // and without repeats; returns the offset past its end.
-std::size_t readSet(const std::string& records, std::size_t at,
+std::size_t readSet(const Records& records, std::size_t at,
                     const std::vector<int>& rank, std::vector<int>& set) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  const unsigned char* bytes = records.data();
   set.clear();
   for (unsigned byte = bytes[at++]; byte != 0; byte = bytes[at++]) {
     std::uint32_t value = byte & 0x7F;
@@ -180,13 +180,18 @@ struct Sorted {
 };
 
 // Gives numbers, when empty, the storage of spare for count ints where it
-// has the room and count fills at least half of it; spare is then spent.
-// Storage whose pages the sort took costs no page fault, but a table of far
-// fewer records than were read would keep pages it never uses.
+// has the room and count fills at least an eighth of its size, the part
+// whose pages were taken; spare is then spent. Storage whose pages the sort
+// took costs no page fault. A table of far fewer records than were read
+// keeps pages it never uses, but spent storage freed would go back to the
+// system with its pages rather than serve what follows: up to eight times
+// the table's size the pages kept cost less than the faults (local-1000000:
+// 178,496 dependencies from 1,000,000 records, 600 page faults fewer than
+// at a half, 2 MB more at the peak; bench family: throughput, plain / cat).
 void reuse(std::vector<int>& spare, std::vector<int>& numbers,
            std::size_t count) {
   if (!numbers.empty() || count > spare.capacity() ||
-      2 * count < spare.capacity()) {
+      8 * count < spare.size()) {
     return;
   }
   numbers = std::move(spare);
@@ -200,7 +205,7 @@ void reuse(std::vector<int>& spare, std::vector<int>& numbers,
 // with no vector between, which took twice the instructions (mined-100000:
 // 3.5e7 instructions to key 100,000 records, 2.9e7 so; bench family:
 // throughput, plain / cat).
-std::uint64_t keyAt(const std::string& records, std::size_t& at, int sides,
+std::uint64_t keyAt(const Records& records, std::size_t& at, int sides,
                     const std::vector<int>& rank, int width,
                     std::vector<int>& set, bool& whole) {
   const int symbols = 64 / width;
@@ -215,7 +220,7 @@ std::uint64_t keyAt(const std::string& records, std::size_t& at, int sides,
     key = key << width | symbol;
     --room;
   };
-  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  const unsigned char* bytes = records.data();
   constexpr int kFew = 16;
   int few[kFew];
   for (int side = 0; side < sides; ++side) {
@@ -269,13 +274,13 @@ inline int lowestBit(std::uint64_t word) {
 // is gathered as a mask of its ranks and read out ascending, with no sort
 // and no repeat to drop (mined-1000000: 61 names; bench family: throughput,
 // plain / cat).
-std::uint64_t keyOfMasks(const std::string& records, std::size_t& at, int sides,
+std::uint64_t keyOfMasks(const Records& records, std::size_t& at, int sides,
                          const std::vector<int>& rank, int width, bool& whole) {
   const int symbols = 64 / width;
   std::uint64_t key = 0;
   int room = symbols;
   whole = true;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(records.data());
+  const unsigned char* bytes = records.data();
   for (int side = 0; side < sides; ++side) {
     std::uint64_t mask = 0;
     for (unsigned byte = bytes[at++]; byte != 0; byte = bytes[at++]) {
@@ -331,7 +336,11 @@ void sortKeys(std::vector<int>& keys, std::vector<int>& other,
       ++counts[p * kBuckets + ((key >> (low + p * kDigit)) & (kBuckets - 1))];
     }
   }
-  if (other.size() < 2 * size) other.resize(2 * size);
+  if (other.size() < 2 * size) {
+    // Nothing in other is kept: not copied where it must move.
+    if (other.capacity() < 2 * size) other = {};
+    other.resize(2 * size);
+  }
   int* from = keys.data();
   int* to = other.data();
   for (int p = 0; p < passes; ++p) {
@@ -356,13 +365,13 @@ void sortKeys(std::vector<int>& keys, std::vector<int>& other,
 
 // Returns the records of sides sets each in set order, repeats dropped,
 // for names numbered below names by rank. Records read whole from their
-// keys need no bytes: they are freed before the sort, whose peak is lower by
-// them (mined-1000000: 6 MB).
-Sorted sortedRecords(std::string& records, int sides,
-                     const std::vector<int>& rank, std::size_t names) {
+// keys need no bytes: their storage is the sort's other array (see
+// Records), which took fresh pages besides theirs (mined-1000000: 6 MB).
+Sorted sortedRecords(Records& records, int sides, const std::vector<int>& rank,
+                     std::size_t names) {
   const int width = widthFor(names);
-  const auto count = static_cast<std::size_t>(
-                         std::count(records.begin(), records.end(), '\0')) /
+  const auto count = static_cast<std::size_t>(std::count(
+                         records.data(), records.data() + records.size(), 0)) /
                      static_cast<std::size_t>(sides);
   Sorted sorted;
   std::vector<int> set;
@@ -382,7 +391,9 @@ Sorted sortedRecords(std::string& records, int sides,
     sorted.keys.push_back(halves[1]);
   }
   if (sorted.whole) {
-    std::string().swap(records);  // assigning {} would keep its room
+    // The records' storage is the sort's other array, its pages taken.
+    sorted.spare = std::move(records.words);
+    records = Records{};
     const std::size_t size = sorted.keys.size() / 2;
     sortKeys(sorted.keys, sorted.spare, size);
     // Equal keys are equal records.
@@ -392,7 +403,7 @@ Sorted sortedRecords(std::string& records, int sides,
       const std::uint64_t key = keyIn(keys, i);
       if (kept == 0 || key != keyIn(keys, kept - 1)) putKey(keys, kept++, key);
     }
-    sorted.keys.resize(2 * kept);
+    // keys keeps its size: the part that holds pages (see reuse).
     sorted.length = kept;
     return sorted;
   }
@@ -497,7 +508,7 @@ void readKey(std::uint64_t key, int width, int sides, Put&& put) {
 // sorted, as readKey does; an item whose key does not hold its record whole
 // reads the record.
 template <typename Put>
-void readSorted(const std::string& records, const Sorted& sorted, std::size_t i,
+void readSorted(const Records& records, const Sorted& sorted, std::size_t i,
                 int width, const std::vector<int>& rank, std::vector<int>& set,
                 int sides, Put&& put) {
   if (sorted.whole) {
@@ -519,7 +530,7 @@ void readSorted(const std::string& records, const Sorted& sorted, std::size_t i,
 // Appends the sorted records, one set to each side, and calls took(i) for
 // the place i of each record whose first set is empty.
 template <typename Took>
-void appendRecords(const std::string& records, Sorted& sorted, int width,
+void appendRecords(const Records& records, Sorted& sorted, int width,
                    const std::vector<int>& rank,
                    std::initializer_list<Side> sides, Took&& took) {
   const int count = static_cast<int>(sides.size());
@@ -576,11 +587,11 @@ int internName(SourceBuilder& b, std::string_view name) {
   }
 }
 
-void addLongNumber(std::string& records, std::uint32_t value) {
+void addLongNumber(Records& records, std::uint32_t value) {
   for (; value >= 0x80; value >>= 7) {
-    records.push_back(static_cast<char>((value & 0x7F) | 0x80));
+    records.push(static_cast<unsigned char>((value & 0x7F) | 0x80));
   }
-  records.push_back(static_cast<char>(value));
+  records.push(static_cast<unsigned char>(value));
 }
 
 Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
@@ -612,7 +623,7 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
                   {{&source.componentBegin, &source.componentNames}},
                   [](std::size_t) {});
   }
-  std::string().swap(b.components);
+  b.components = Records{};
 
   DependencyTable& t = source.dependencies;
   {
@@ -624,7 +635,7 @@ Source finishSource(SourceBuilder&& b, std::vector<int>* finalNumbers) {
         {{&t.leftBegin, &t.lefts}, {&t.rightBegin, &t.rights}},
         [&](std::size_t d) { t.unconditional.push_back(static_cast<int>(d)); });
     // The users are as many as the left names.
-    std::string().swap(b.dependencies);
+    b.dependencies = Records{};
     reuse(sorted.keys, t.users, t.lefts.size());
     reuse(sorted.spare, t.users, t.lefts.size());
   }

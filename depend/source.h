@@ -43,6 +43,41 @@ inline bool componentHolds(const Source& source, int c, int a) {
                             names + source.componentBegin[c + 1], a);
 }
 
+// The records of one kind as they are read: bytes held in the storage of a
+// std::vector<int>, read and written as unsigned char, which may alias the
+// ints, so that the storage goes on to serve the sort as its second array
+// once the bytes are spent, and its pages are taken once and not twice
+// (mined-1000000: 1,340 page faults fewer, at some microseconds each; bench
+// family: throughput, plain / cat). words holds the bytes and zeros after
+// them.
+struct Records {
+  std::vector<int> words;
+  std::size_t used = 0;  // bytes held
+
+  std::size_t size() const { return used; }
+  const unsigned char* data() const {
+    return reinterpret_cast<const unsigned char*>(words.data());
+  }
+  unsigned char* data() {
+    return reinterpret_cast<unsigned char*>(words.data());
+  }
+  void push(unsigned char byte) {
+    if (used == words.size() * sizeof(int)) grow();
+    data()[used++] = byte;
+  }
+  // Drops the bytes from length on.
+  void truncate(std::size_t length) { used = length; }
+  // Room for bytes, taken only as they come.
+  void reserve(std::size_t bytes) { words.reserve(bytes / sizeof(int) + 1); }
+  // More words: twice as many up to 64 KB at a time, within any room
+  // reserved, so that pages are zeroed just before they are written.
+  void grow() {
+    words.resize(
+        words.size() +
+        std::max<std::size_t>(256, std::min<std::size_t>(words.size(), 16384)));
+  }
+};
+
 // A source as it is read: each name interned once, as its line comes, into
 // a number in order of first sight, its bytes kept once in one arena; and
 // each component and dependency kept as a record of those numbers, a byte or
@@ -66,7 +101,7 @@ struct SourceBuilder {
   // A set is its numbers + 1, seven bits a byte with the high bit set on all
   // bytes but a number's last, then a 0 byte; a component is one set, a
   // dependency two (left side, right side).
-  std::string components, dependencies;
+  Records components, dependencies;
 };
 
 // Returns the number of name, interning it when new. Expected O(|name|).
@@ -116,16 +151,16 @@ inline int intern(SourceBuilder& builder, std::string_view name) {
 // Appends number to the set being read into records (builder.components or
 // builder.dependencies), or ends that set. Inline, with a byte for most
 // numbers: a call for every name read cost more than the byte.
-void addLongNumber(std::string& records, std::uint32_t value);
-inline void addNumber(std::string& records, int number) {
+void addLongNumber(Records& records, std::uint32_t value);
+inline void addNumber(Records& records, int number) {
   const auto value = static_cast<std::uint32_t>(number) + 1;
   if (value < 0x80) {
-    records.push_back(static_cast<char>(value));
+    records.push(static_cast<unsigned char>(value));
   } else {
     addLongNumber(records, value);
   }
 }
-inline void closeSet(std::string& records) { records.push_back('\0'); }
+inline void closeSet(Records& records) { records.push(0); }
 
 // Returns the source: names ascending, sets sorted, repeated sets dropped;
 // with finalNumbers, sets (*finalNumbers)[i] to the final number of the name
