@@ -1022,8 +1022,10 @@ void feedComponents(ReachEngine& e) {
           // the component to a visit, as if it had one.
           e.passedStamp[c] = e.epoch;
           e.touched = true;
-        } else if (opens || e.builtStamp[c] == e.epoch ||
+        } else if (opens || e.overlaid || e.builtStamp[c] == e.epoch ||
                    e.passedStamp[c] == e.epoch) {
+          // With a kept reach taken up, the part may hold gates of its
+          // names, never fed: any name may open a dependency there.
           queue(e, c);
         }
       } else if (mark(e, s, a)) {
