@@ -398,15 +398,19 @@ struct ReachEngine {
   std::vector<int> stateOf;
   std::vector<char> inert;  // per component, by findInert
 
-  // Final reaches of left sides, kept while the components present stay the
-  // same, as far as their bits fit within the budget, forgotten all at once
+  // Final reaches of left sides and of the starts of reachFrom, kept while
+  // the components present stay the same, as far as their bits fit within
+  // the budget, forgotten all at once
   // past it. A reach is a closure operator: once a reach holds a left side
   // whose final reach R is kept, it holds R, and R is closed, so only the
   // components holding a name of the reach outside R can grow their union
   // (see takeUp). It carries the ladder, where the reach of each rung holds
   // the left side of the next (--explain on ladder-5000: 12.5 million names
-  // reached one by one without it). Each is listed under the name of its
-  // start held by the fewest components.
+  // reached one by one without it). The reaches of single names that the
+  // walks over the dependencies make are kept too: on page-10000 half of
+  // the names alone reach the 182 names that every long reach ends on.
+  // Each is listed under the name of its start held by the fewest
+  // components.
   KeptSets keptReaches;
   // The closures of parts that fan out (see closeByGates): names reached and
   // in the goal when stamped with closeEpoch, the queue, the waits of the
@@ -424,8 +428,10 @@ struct ReachEngine {
   std::vector<int> deferred;
   bool touched = false;
   unsigned keptEpoch = 0;  // the epoch of the latest reach kept
-  bool fromLeft = false;   // the reach is that of a left side, with no notes
-  int wanted = -1;         // the dependency whose right side stamps name
+  // The reach is that of a left side or of a start of reachFrom, with no
+  // notes: it keeps its final value and may take up one kept.
+  bool fromLeft = false;
+  int wanted = -1;  // the dependency whose right side stamps name
   // The kept reach the current one has taken up, as bits, and how many of
   // its names lie outside the list e.reach, which holds the others.
   bool overlaid = false;
@@ -742,17 +748,19 @@ void applyToReach(ReachEngine& e, int d) {
 // it; local-100000: 3.0e6 and 7.5e5).
 bool whole(const ReachEngine& e) { return e.reachOnRight == e.rightNames; }
 
-// Returns true when the reach holds the right side of dependency d.
+void takeUp(ReachEngine& e, const Kept& k);
+
 // Applies the known dependencies to the reach until none adds a name or the
-// reach holds the right side or every name.
-void applyKnown(ReachEngine& e) {
+// reach holds the right side or every name, or until it takes up a kept
+// reach, when it returns true: whether the reach has taken one up stays
+// fixed within a call, which keeps its tests out of memory.
+bool applyKnownUntilKept(ReachEngine& e) {
   const DependencyTable& t = *e.table;
   // Read through locals, which no store in the loop can change.
   const unsigned* const stamps = e.reachStamp.data();
   const unsigned epoch = e.epoch;
   const int* const rightBegin = t.rightBegin.data();
   const int* const rights = t.rights.data();
-  // No kept reach is taken up here, so whether one was stays as it is.
   const bool overlaid = e.overlaid;
   const std::uint64_t* const overlay = e.overlay.data();
   const auto held = [&](int b) {
@@ -782,8 +790,24 @@ void applyKnown(ReachEngine& e) {
     e.heldAsked = asked;
     e.heldFound = found;
   };
+  // A kept reach is taken up as soon as its start is reached, before the
+  // known dependencies bring its names one by one (page-10000 with
+  // --explain, whose lost reaches settle on the same 182 names). None is
+  // kept while no reach was lost, as in the staircases, whose long walks
+  // through this loop pay for nothing more then.
+  const bool seek = e.fromLeft && !overlaid && !e.keptReaches.kept.empty();
   while (e.applied < e.reach.size() && e.rightMissing > 0 && !whole(e)) {
     const int a = e.reach[e.applied++];
+    if (seek) {
+      const Kept* k = findSet(e.keptReaches, a, held);
+      if (k != nullptr) {
+        // The name itself goes on with the kept reach taken up.
+        --e.applied;
+        takeUp(e, *k);
+        keep();
+        return true;
+      }
+    }
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
       const int d = e.gated[i];
       if (!e.known[d]) continue;
@@ -806,7 +830,10 @@ void applyKnown(ReachEngine& e) {
       if (!waitOnMissing(t, d, a, held, e.epoch, e.reachCounters, e.reachWaits,
                          e.waitStamp, e.waitHead)) {
         give(d);
-        if (whole(e)) return keep();
+        if (whole(e)) {
+          keep();
+          return false;
+        }
       }
     }
     if (e.waitStamp[a] != e.epoch) continue;
@@ -814,11 +841,20 @@ void applyKnown(ReachEngine& e) {
       Counter& counter = e.reachCounters[e.reachWaits[w].value];
       if (--counter.missing == 0) {
         give(counter.dependency);
-        if (whole(e)) return keep();
+        if (whole(e)) {
+          keep();
+          return false;
+        }
       }
     }
   }
   keep();
+  return false;
+}
+
+void applyKnown(ReachEngine& e) {
+  while (applyKnownUntilKept(e)) {
+  }
 }
 
 const Bits& singleClosure(ReachEngine& e, int a);
@@ -885,35 +921,39 @@ void passOn(ReachEngine& e, int a) {
   }
 }
 
-// Keeps the final reach of the current left side, unless it has fewer names
-// than it takes words to keep it, where growing it costs no more.
-[[gnu::noinline]] void keepReach(ReachEngine& e) {
-  if (!e.fromLeft || e.live < 0 || e.keptEpoch == e.epoch) return;
-  const DependencyTable& t = *e.table;
-  const int d = e.live;
+// Keeps the final reach of the start [first, last), unless it has fewer
+// names than it takes words to keep it, where growing it costs no more.
+[[gnu::noinline]] void keepReachOf(ReachEngine& e, const int* first,
+                                   const int* last) {
+  if (!e.fromLeft || e.keptEpoch == e.epoch) return;
   const std::size_t attributes = e.reachStamp.size();
   const std::size_t words = wordsFor(attributes);
   const std::size_t size = e.reach.size() + e.overlayExtra;
-  const auto startSize =
-      static_cast<std::size_t>(t.leftBegin[d + 1] - t.leftBegin[d]);
-  if (size < words || startSize == 0) return;
+  if (size < words || first == last) return;
   e.keptEpoch = e.epoch;
   int key = -1;
-  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-    const int a = t.lefts[i];
+  for (const int* i = first; i != last; ++i) {
+    const int a = *i;
     if (key < 0 || e.holderBegin[a + 1] - e.holderBegin[a] <
                        e.holderBegin[key + 1] - e.holderBegin[key]) {
       key = a;
     }
   }
-  std::uint64_t* bits = keepSet(
-      e.keptReaches, attributes, e.budget, t.lefts.data() + t.leftBegin[d],
-      t.lefts.data() + t.leftBegin[d + 1], key, size, e.reachOnRight);
+  std::uint64_t* bits = keepSet(e.keptReaches, attributes, e.budget, first,
+                                last, key, size, e.reachOnRight);
   if (bits == nullptr) return;
   if (e.overlaid) std::copy(e.overlay.begin(), e.overlay.end(), bits);
   for (int a : e.reach) {
     bits[static_cast<std::size_t>(a) >> 6] |= std::uint64_t{1} << (a & 63);
   }
+}
+
+// Keeps the final reach of the current left side.
+void keepReach(ReachEngine& e) {
+  if (e.live < 0) return;
+  const DependencyTable& t = *e.table;
+  keepReachOf(e, t.lefts.data() + t.leftBegin[e.live],
+              t.lefts.data() + t.leftBegin[e.live + 1]);
 }
 
 // Takes up kept reach k, whose start the reach holds, so that it holds all
@@ -1831,12 +1871,14 @@ std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
   }
   ensureBuilt(e);
   startReachFrom(e, start.data(), start.data() + start.size());
+  e.fromLeft = !e.noting;
   // No name is stamped as wanted: the reach grows to its end. It belongs to
   // no dependency, so the next one starts its own.
+  e.live = -1;
   e.rightMissing = 1;
   run(e);
-  e.live = -1;
   e.settled = true;
+  keepReachOf(e, start.data(), start.data() + start.size());
   return sortedReach(e);
 }
 

@@ -219,12 +219,12 @@ TEST(Preserve, LadderReachesTakenUpAreTheLiteralOnes) {
 TEST(Preserve, KeptReachTakenUpLeavesItsGatesOpen) {
   AttributeSet pad = {"m"};
   for (int i = 0; i < 70; ++i) pad.insert("p" + std::to_string(i));
-  const Decomposition d = {{"m", "g"}, {"g", "b", "r"}, {"a", "b"},
-                           {"b", "q"}, pad};
-  const DependencySet dependencies = {
-      {{"m"}, {"v"}},      {{"v"}, {"g"}},      {{"a"}, {"u"}},
-      {{"u"}, {"b"}},      {{"g", "b"}, {"r"}}, {{"a", "m"}, {"r"}},
-      {{"m"}, {"z"}},      {{"a"}, {"zz"}}};
+  const Decomposition d = {
+      {"m", "g"}, {"g", "b", "r"}, {"a", "b"}, {"b", "q"}, pad};
+  const DependencySet dependencies = {{{"m"}, {"v"}},      {{"v"}, {"g"}},
+                                      {{"a"}, {"u"}},      {{"u"}, {"b"}},
+                                      {{"g", "b"}, {"r"}}, {{"a", "m"}, {"r"}},
+                                      {{"m"}, {"z"}},      {{"a"}, {"zz"}}};
   const Source source = numberSource(d, dependencies);
   const std::vector<Dependency> listed(dependencies.begin(),
                                        dependencies.end());
@@ -233,8 +233,8 @@ TEST(Preserve, KeptReachTakenUpLeavesItsGatesOpen) {
     for (const Dependency& dependency : listed) {
       const AttributeSet reach =
           literal::reach(d, dependencies, dependency.first);
-      if (!std::includes(reach.begin(), reach.end(),
-                         dependency.second.begin(), dependency.second.end())) {
+      if (!std::includes(reach.begin(), reach.end(), dependency.second.begin(),
+                         dependency.second.end())) {
         want += toString(dependency) + " reach " + toString(reach) + "\n";
       }
     }
