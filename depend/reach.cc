@@ -374,6 +374,13 @@ struct ReachEngine {
   std::vector<Bits> single;
   std::size_t closuresRun = 0;
   Bits lower;
+  // The names whose single closure holds every name on a right side, found
+  // as those closures are made: the closure of any set holding one is the
+  // set and every such name, so a closure stops at the first it reaches
+  // (page-10000 with --explain, where every name that gives anything gives
+  // all 271 of them: 1.4e8 instructions in closures, 4.7e6 so).
+  std::vector<char> full;
+  bool anyFull = false;
 
   // The resumable closures of this examination; component c has
   // states[stateOf[c]] when stateStamp[c] is the generation, which moves on
@@ -1212,9 +1219,25 @@ void remember(ReachEngine& e, int c, std::size_t from) {
 const Bits& singleClosure(ReachEngine& e, int a) {
   Bits& closure = e.single[a];
   if (!closure.empty()) return closure;
-  closure.assign(wordsFor(e.single.size()), 0);
-  computeClosure(*e.table, e.scratch, {a}, nullptr);
-  for (int b : e.scratch.reached) setBit(closure, b);
+  const std::size_t names = e.single.size();
+  closure.assign(wordsFor(names), 0);
+  if (e.full.empty()) e.full.assign(names, 0);
+  const bool stopped = computeClosure(*e.table, e.scratch, {a}, nullptr,
+                                      nullptr, e.anyFull ? &e.full : nullptr);
+  std::size_t onRight = 0;
+  for (int b : e.scratch.reached) {
+    setBit(closure, b);
+    onRight += e.onRight[b] ? 1 : 0;
+  }
+  if (stopped) {
+    for (std::size_t b = 0; b < names; ++b) {
+      if (e.onRight[b]) setBit(closure, static_cast<int>(b));
+    }
+  }
+  if (stopped || onRight == e.rightNames) {
+    e.full[a] = 1;
+    e.anyFull = true;
+  }
   return closure;
 }
 
@@ -1406,9 +1429,20 @@ void closeAtOnce(ReachEngine& e, int c) {
     closeByGates(e, c);
   } else {
     ++e.closuresRun;
-    computeClosure(*e.table, e.scratch, e.part, &members);
-    for (int a : members) {
-      if (reached(e.scratch, a)) giveFrom(e, a, c);
+    // Stopped at a full name, the closure is the part and every name on a
+    // right side.
+    if (computeClosure(*e.table, e.scratch, e.part, &members, nullptr,
+                       e.anyFull ? &e.full : nullptr)) {
+      for (int a : members) {
+        if (e.onRight[a] ||
+            std::binary_search(e.part.begin(), e.part.end(), a)) {
+          giveFrom(e, a, c);
+        }
+      }
+    } else {
+      for (int a : members) {
+        if (reached(e.scratch, a)) giveFrom(e, a, c);
+      }
     }
   }
   remember(e, c, from);
