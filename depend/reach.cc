@@ -1035,6 +1035,11 @@ void keepReach(ReachEngine& e) {
 void feedComponents(ReachEngine& e) {
   while (e.fed < e.reach.size()) {
     const int a = e.reach[e.fed++];
+    // A name of a kept reach taken up, listed before, gives its holders
+    // nothing: takeUp queued those holding names of the reach outside it,
+    // and a later name queues its holders (--explain: page-10000 1.07e8
+    // instructions feeding them, 9.7e7 not; ladder-5000 1.76e8, 1.74e8).
+    if (e.overlaid && hasBit(e.overlay, a)) continue;
     if (e.fromLeft && !e.overlaid) {
       const Kept* k =
           findSet(e.keptReaches, a, [&](int b) { return inReach(e, b); });
