@@ -374,6 +374,13 @@ struct ReachEngine {
   std::vector<Bits> single;
   std::size_t closuresRun = 0;
   Bits lower;
+  // The names whose single closure holds every name on a right side, found
+  // as those closures are made: the closure of any set holding one is the
+  // set and every such name, so a closure stops at the first it reaches
+  // (page-10000 with --explain, where every name that gives anything gives
+  // all 271 of them: 1.4e8 instructions in closures, 4.7e6 so).
+  std::vector<char> full;
+  bool anyFull = false;
 
   // The resumable closures of this examination; component c has
   // states[stateOf[c]] when stateStamp[c] is the generation, which moves on
@@ -398,15 +405,19 @@ struct ReachEngine {
   std::vector<int> stateOf;
   std::vector<char> inert;  // per component, by findInert
 
-  // Final reaches of left sides, kept while the components present stay the
-  // same, as far as their bits fit within the budget, forgotten all at once
+  // Final reaches of left sides and of the starts of reachFrom, kept while
+  // the components present stay the same, as far as their bits fit within
+  // the budget, forgotten all at once
   // past it. A reach is a closure operator: once a reach holds a left side
   // whose final reach R is kept, it holds R, and R is closed, so only the
   // components holding a name of the reach outside R can grow their union
   // (see takeUp). It carries the ladder, where the reach of each rung holds
   // the left side of the next (--explain on ladder-5000: 12.5 million names
-  // reached one by one without it). Each is listed under the name of its
-  // start held by the fewest components.
+  // reached one by one without it). The reaches of single names that the
+  // walks over the dependencies make are kept too: on page-10000 half of
+  // the names alone reach the 182 names that every long reach ends on.
+  // Each is listed under the name of its start held by the fewest
+  // components.
   KeptSets keptReaches;
   // The closures of parts that fan out (see closeByGates): names reached and
   // in the goal when stamped with closeEpoch, the queue, the waits of the
@@ -424,8 +435,10 @@ struct ReachEngine {
   std::vector<int> deferred;
   bool touched = false;
   unsigned keptEpoch = 0;  // the epoch of the latest reach kept
-  bool fromLeft = false;   // the reach is that of a left side, with no notes
-  int wanted = -1;         // the dependency whose right side stamps name
+  // The reach is that of a left side or of a start of reachFrom, with no
+  // notes: it keeps its final value and may take up one kept.
+  bool fromLeft = false;
+  int wanted = -1;  // the dependency whose right side stamps name
   // The kept reach the current one has taken up, as bits, and how many of
   // its names lie outside the list e.reach, which holds the others.
   bool overlaid = false;
@@ -730,17 +743,19 @@ void applyToReach(ReachEngine& e, int d) {
 // it; local-100000: 3.0e6 and 7.5e5).
 bool whole(const ReachEngine& e) { return e.reachOnRight == e.rightNames; }
 
-// Returns true when the reach holds the right side of dependency d.
+void takeUp(ReachEngine& e, const Kept& k);
+
 // Applies the known dependencies to the reach until none adds a name or the
-// reach holds the right side or every name.
-void applyKnown(ReachEngine& e) {
+// reach holds the right side or every name, or until it takes up a kept
+// reach, when it returns true: whether the reach has taken one up stays
+// fixed within a call, which keeps its tests out of memory.
+bool applyKnownUntilKept(ReachEngine& e) {
   const DependencyTable& t = *e.table;
   // Read through locals, which no store in the loop can change.
   const unsigned* const stamps = e.reachStamp.data();
   const unsigned epoch = e.epoch;
   const int* const rightBegin = t.rightBegin.data();
   const int* const rights = t.rights.data();
-  // No kept reach is taken up here, so whether one was stays as it is.
   const bool overlaid = e.overlaid;
   const std::uint64_t* const overlay = e.overlay.data();
   const auto held = [&](int b) {
@@ -770,8 +785,24 @@ void applyKnown(ReachEngine& e) {
     e.heldAsked = asked;
     e.heldFound = found;
   };
+  // A kept reach is taken up as soon as its start is reached, before the
+  // known dependencies bring its names one by one (page-10000 with
+  // --explain, whose lost reaches settle on the same 182 names). None is
+  // kept while no reach was lost, as in the staircases, whose long walks
+  // through this loop pay for nothing more then.
+  const bool seek = e.fromLeft && !overlaid && !e.keptReaches.kept.empty();
   while (e.applied < e.reach.size() && e.rightMissing > 0 && !whole(e)) {
     const int a = e.reach[e.applied++];
+    if (seek) {
+      const Kept* k = findSet(e.keptReaches, a, held);
+      if (k != nullptr) {
+        // The name itself goes on with the kept reach taken up.
+        --e.applied;
+        takeUp(e, *k);
+        keep();
+        return true;
+      }
+    }
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
       const int d = e.gated[i];
       if (!e.known[d]) continue;
@@ -794,7 +825,10 @@ void applyKnown(ReachEngine& e) {
       if (!waitOnMissing(t, d, a, held, e.epoch, e.reachCounters, e.reachWaits,
                          e.waitStamp, e.waitHead)) {
         give(d);
-        if (whole(e)) return keep();
+        if (whole(e)) {
+          keep();
+          return false;
+        }
       }
     }
     if (e.waitStamp[a] != e.epoch) continue;
@@ -802,11 +836,20 @@ void applyKnown(ReachEngine& e) {
       Counter& counter = e.reachCounters[e.reachWaits[w].value];
       if (--counter.missing == 0) {
         give(counter.dependency);
-        if (whole(e)) return keep();
+        if (whole(e)) {
+          keep();
+          return false;
+        }
       }
     }
   }
   keep();
+  return false;
+}
+
+void applyKnown(ReachEngine& e) {
+  while (applyKnownUntilKept(e)) {
+  }
 }
 
 const Bits& singleClosure(ReachEngine& e, int a);
@@ -873,35 +916,39 @@ void passOn(ReachEngine& e, int a) {
   }
 }
 
-// Keeps the final reach of the current left side, unless it has fewer names
-// than it takes words to keep it, where growing it costs no more.
-[[gnu::noinline]] void keepReach(ReachEngine& e) {
-  if (!e.fromLeft || e.live < 0 || e.keptEpoch == e.epoch) return;
-  const DependencyTable& t = *e.table;
-  const int d = e.live;
+// Keeps the final reach of the start [first, last), unless it has fewer
+// names than it takes words to keep it, where growing it costs no more.
+[[gnu::noinline]] void keepReachOf(ReachEngine& e, const int* first,
+                                   const int* last) {
+  if (!e.fromLeft || e.keptEpoch == e.epoch) return;
   const std::size_t attributes = e.reachStamp.size();
   const std::size_t words = wordsFor(attributes);
   const std::size_t size = e.reach.size() + e.overlayExtra;
-  const auto startSize =
-      static_cast<std::size_t>(t.leftBegin[d + 1] - t.leftBegin[d]);
-  if (size < words || startSize == 0) return;
+  if (size < words || first == last) return;
   e.keptEpoch = e.epoch;
   int key = -1;
-  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-    const int a = t.lefts[i];
+  for (const int* i = first; i != last; ++i) {
+    const int a = *i;
     if (key < 0 || e.holderBegin[a + 1] - e.holderBegin[a] <
                        e.holderBegin[key + 1] - e.holderBegin[key]) {
       key = a;
     }
   }
-  std::uint64_t* bits = keepSet(
-      e.keptReaches, attributes, e.budget, t.lefts.data() + t.leftBegin[d],
-      t.lefts.data() + t.leftBegin[d + 1], key, size, e.reachOnRight);
+  std::uint64_t* bits = keepSet(e.keptReaches, attributes, e.budget, first,
+                                last, key, size, e.reachOnRight);
   if (bits == nullptr) return;
   if (e.overlaid) std::copy(e.overlay.begin(), e.overlay.end(), bits);
   for (int a : e.reach) {
     bits[static_cast<std::size_t>(a) >> 6] |= std::uint64_t{1} << (a & 63);
   }
+}
+
+// Keeps the final reach of the current left side.
+void keepReach(ReachEngine& e) {
+  if (e.live < 0) return;
+  const DependencyTable& t = *e.table;
+  keepReachOf(e, t.lefts.data() + t.leftBegin[e.live],
+              t.lefts.data() + t.leftBegin[e.live + 1]);
 }
 
 // Takes up kept reach k, whose start the reach holds, so that it holds all
@@ -976,6 +1023,11 @@ void passOn(ReachEngine& e, int a) {
 void feedComponents(ReachEngine& e) {
   while (e.fed < e.reach.size()) {
     const int a = e.reach[e.fed++];
+    // A name of a kept reach taken up, listed before, gives its holders
+    // nothing: takeUp queued those holding names of the reach outside it,
+    // and a later name queues its holders (--explain: page-10000 1.07e8
+    // instructions feeding them, 9.7e7 not; ladder-5000 1.76e8, 1.74e8).
+    if (e.overlaid && hasBit(e.overlay, a)) continue;
     if (e.fromLeft && !e.overlaid) {
       const Kept* k =
           findSet(e.keptReaches, a, [&](int b) { return inReach(e, b); });
@@ -1010,8 +1062,10 @@ void feedComponents(ReachEngine& e) {
           // the component to a visit, as if it had one.
           e.passedStamp[c] = e.epoch;
           e.touched = true;
-        } else if (opens || e.builtStamp[c] == e.epoch ||
+        } else if (opens || e.overlaid || e.builtStamp[c] == e.epoch ||
                    e.passedStamp[c] == e.epoch) {
+          // With a kept reach taken up, the part may hold gates of its
+          // names, never fed: any name may open a dependency there.
           queue(e, c);
         }
       } else if (mark(e, s, a)) {
@@ -1158,9 +1212,25 @@ void remember(ReachEngine& e, int c, std::size_t from) {
 const Bits& singleClosure(ReachEngine& e, int a) {
   Bits& closure = e.single[a];
   if (!closure.empty()) return closure;
-  closure.assign(wordsFor(e.single.size()), 0);
-  computeClosure(*e.table, e.scratch, {a}, nullptr);
-  for (int b : e.scratch.reached) setBit(closure, b);
+  const std::size_t names = e.single.size();
+  closure.assign(wordsFor(names), 0);
+  if (e.full.empty()) e.full.assign(names, 0);
+  const bool stopped = computeClosure(*e.table, e.scratch, {a}, nullptr,
+                                      nullptr, e.anyFull ? &e.full : nullptr);
+  std::size_t onRight = 0;
+  for (int b : e.scratch.reached) {
+    setBit(closure, b);
+    onRight += e.onRight[b] ? 1 : 0;
+  }
+  if (stopped) {
+    for (std::size_t b = 0; b < names; ++b) {
+      if (e.onRight[b]) setBit(closure, static_cast<int>(b));
+    }
+  }
+  if (stopped || onRight == e.rightNames) {
+    e.full[a] = 1;
+    e.anyFull = true;
+  }
   return closure;
 }
 
@@ -1352,9 +1422,20 @@ void closeAtOnce(ReachEngine& e, int c) {
     closeByGates(e, c);
   } else {
     ++e.closuresRun;
-    computeClosure(*e.table, e.scratch, e.part, &members);
-    for (int a : members) {
-      if (reached(e.scratch, a)) giveFrom(e, a, c);
+    // Stopped at a full name, the closure is the part and every name on a
+    // right side.
+    if (computeClosure(*e.table, e.scratch, e.part, &members, nullptr,
+                       e.anyFull ? &e.full : nullptr)) {
+      for (int a : members) {
+        if (e.onRight[a] ||
+            std::binary_search(e.part.begin(), e.part.end(), a)) {
+          giveFrom(e, a, c);
+        }
+      }
+    } else {
+      for (int a : members) {
+        if (reached(e.scratch, a)) giveFrom(e, a, c);
+      }
     }
   }
   remember(e, c, from);
@@ -1817,12 +1898,14 @@ std::vector<int> reachFrom(Reach& reach, const std::vector<int>& start) {
   }
   ensureBuilt(e);
   startReachFrom(e, start.data(), start.data() + start.size());
+  e.fromLeft = !e.noting;
   // No name is stamped as wanted: the reach grows to its end. It belongs to
   // no dependency, so the next one starts its own.
+  e.live = -1;
   e.rightMissing = 1;
   run(e);
-  e.live = -1;
   e.settled = true;
+  keepReachOf(e, start.data(), start.data() + start.size());
   return sortedReach(e);
 }
 

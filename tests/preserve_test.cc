@@ -209,6 +209,50 @@ TEST(Preserve, LadderReachesTakenUpAreTheLiteralOnes) {
   }
 }
 
+// The reach of {m} is kept: {m, g}, g coming through {m, g} from m -> v ->
+// g, v in no component. The reach of {a, m} takes it up, so g joins as
+// bits and is never fed; b comes later through {a, b}, opens nothing (g,
+// held by fewer components, is the gate of g,b -> r) and must still bring
+// {g, b, r} to a visit, where r follows. Walked from the last dependency,
+// with the reach of {m} found and kept before {a, m} is asked; m also
+// lies in a component of 70 names, so that the engine's tables decide.
+TEST(Preserve, KeptReachTakenUpLeavesItsGatesOpen) {
+  AttributeSet pad = {"m"};
+  for (int i = 0; i < 70; ++i) pad.insert("p" + std::to_string(i));
+  const Decomposition d = {
+      {"m", "g"}, {"g", "b", "r"}, {"a", "b"}, {"b", "q"}, pad};
+  const DependencySet dependencies = {{{"m"}, {"v"}},      {{"v"}, {"g"}},
+                                      {{"a"}, {"u"}},      {{"u"}, {"b"}},
+                                      {{"g", "b"}, {"r"}}, {{"a", "m"}, {"r"}},
+                                      {{"m"}, {"z"}},      {{"a"}, {"zz"}}};
+  const Source source = numberSource(d, dependencies);
+  const std::vector<Dependency> listed(dependencies.begin(),
+                                       dependencies.end());
+  for (const bool descending : {false, true}) {
+    std::string lost, want;
+    for (const Dependency& dependency : listed) {
+      const AttributeSet reach =
+          literal::reach(d, dependencies, dependency.first);
+      if (!std::includes(reach.begin(), reach.end(), dependency.second.begin(),
+                         dependency.second.end())) {
+        want += toString(dependency) + " reach " + toString(reach) + "\n";
+      }
+    }
+    std::vector<std::string> found;
+    forEachLoss(
+        source, false,
+        [&](int f, const LostReach& reach) {
+          found.push_back(toString(listed[f]) + " reach " +
+                          toString(namesOf(source.index, reachNames(reach))) +
+                          "\n");
+        },
+        kSizedBudget, descending);
+    if (descending) std::reverse(found.begin(), found.end());
+    for (const std::string& line : found) lost += line;
+    EXPECT_EQ(want, lost) << (descending ? "descending" : "ascending");
+  }
+}
+
 // A source of disjoint pieces decides each piece alone: on single words
 // when it has at most 64 names, through the engine's tables past that. A
 // piece p of each size and a piece q of 9 names here, chains with some left
