@@ -12,6 +12,7 @@
 #include "depend/bits.h"
 #include "depend/cover.h"
 #include "depend/dependency_table.h"
+#include "depend/masked_reach.h"
 #include "depend/preserve.h"
 #include "depend/reach.h"
 #include "depend/source.h"
@@ -281,411 +282,12 @@ struct Entries {
   // union over the names a member may follow from settles most verdicts on
   // dense random input (--repair on dense-5000: 4.4e8 instructions, 4.7e8
   // without).
-  std::vector<Bits> closures;
-  // Per name, once a closure is first asked: the name whose closure it
-  // shares, by closures[sharer[a]]. Names that dependencies of one name on
-  // the left lead to one another have the same closure; on dense random
-  // input 897 of the 1,000 names do (--repair on dense-5000: 3.9e8
-  // instructions, 4.8e8 each name with its own).
-  std::vector<int> sharer;
+  // Names that dependencies of one name on the left lead to one another
+  // share one closure; on dense random input 897 of the 1,000 names do
+  // (--repair on dense-5000: 3.9e8 instructions, 4.8e8 each name with its
+  // own).
+  NameClosures names;
 };
-
-// Returns for each name below attributes a name of the same closure: the
-// first of its strongly linked set under the dependencies with one name on
-// the left, each leading from that name to those of its right side (a
-// closure holds the closure of every name it reaches so). Tarjan's search
-// without recursion: O(attributes + size of the table).
-std::vector<int> sharedClosures(const DependencyTable& t,
-                                std::size_t attributes) {
-  const int count = static_cast<int>(attributes);
-  std::vector<int> order(attributes, -1), low(attributes, 0);
-  std::vector<int> sharer(attributes, -1), stack, path;
-  // Per name on the path: the next of its users and of its right side.
-  std::vector<int> nextUser(attributes, 0), nextRight(attributes, -1);
-  int counter = 0;
-  const auto enter = [&](int a) {
-    order[a] = low[a] = counter++;
-    nextUser[a] = t.userBegin[a];
-    nextRight[a] = -1;
-    stack.push_back(a);
-    path.push_back(a);
-  };
-  // Returns the next name a leads to, or -1 when none is left.
-  const auto step = [&](int a) {
-    for (;;) {
-      if (nextRight[a] >= 0) {
-        const int d = t.users[nextUser[a]];
-        if (nextRight[a] < t.rightBegin[d + 1]) return t.rights[nextRight[a]++];
-        nextRight[a] = -1;
-        ++nextUser[a];
-      }
-      while (nextUser[a] < t.userBegin[a + 1] &&
-             t.leftBegin[t.users[nextUser[a]] + 1] -
-                     t.leftBegin[t.users[nextUser[a]]] !=
-                 1) {
-        ++nextUser[a];
-      }
-      if (nextUser[a] >= t.userBegin[a + 1]) return -1;
-      nextRight[a] = t.rightBegin[t.users[nextUser[a]]];
-    }
-  };
-  for (int root = 0; root < count; ++root) {
-    if (order[root] >= 0) continue;
-    enter(root);
-    while (!path.empty()) {
-      const int a = path.back();
-      const int b = step(a);
-      if (b >= 0) {
-        if (order[b] < 0) {
-          enter(b);
-        } else if (sharer[b] < 0) {
-          low[a] = std::min(low[a], order[b]);
-        }
-        continue;
-      }
-      path.pop_back();
-      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[a]);
-      if (low[a] != order[a]) continue;
-      int member = -1;
-      do {
-        member = stack.back();
-        stack.pop_back();
-        sharer[member] = a;
-      } while (member != a);
-    }
-  }
-  return sharer;
-}
-
-// Returns the closure of name a alone when made, else nullptr.
-const Bits* madeClosure(const Entries& entries, int a) {
-  if (entries.sharer.empty()) return nullptr;
-  const Bits& bits = entries.closures[entries.sharer[a]];
-  return bits.empty() ? nullptr : &bits;
-}
-
-// Returns the closure of name a alone, made on first need.
-const Bits& closureOfName(Entries& entries, Reach& reach, int a) {
-  if (entries.sharer.empty()) {
-    entries.sharer =
-        sharedClosures(tableOf(reach), indexOf(reach).names.size());
-  }
-  Bits& bits = entries.closures[entries.sharer[a]];
-  if (bits.empty()) {
-    bits.assign(wordsFor(entries.closures.size()), 0);
-    ClosureScratch& scratch = scratchOf(reach);
-    computeClosure(tableOf(reach), scratch, {a}, nullptr);
-    for (int b : scratch.reached) setBit(bits, b);
-  }
-  return bits;
-}
-
-// Components up to this many names keep, for each set of their names, the
-// part inside them of its closure, as a mask: in a table up to
-// kWidestTabled names, else by hash.
-constexpr std::size_t kWidestTabled = 8;
-constexpr std::size_t kWidestMasked = 32;
-
-// A reach where the closures of single names are kept: each component of
-// at most kWidestMasked names answers a set of its names from its table,
-// made on first need, so a name that joins costs a look-up in each of its
-// holders instead of a closure. The few wider ones, such as an added key,
-// wait until nothing else grows the reach, then close their part of it
-// once. It carries dense random input, whose failing drop tests reach
-// nearly all 1,000 names, and the cycle, whose reaches are short but many
-// (--repair on dense-5000: 2.1e8 instructions, 3.9e8 with the engine's
-// reaches; cycle-2048: 1.4e8, 1.9e8).
-struct MaskReach {
-  // Per component: its answers at answers[begin[c] + mask], -1 unknown;
-  // begin[c] is -1 for a wider one, -2 for one with hashed answers, by
-  // c << 32 | mask.
-  std::vector<int> begin;
-  std::vector<std::int16_t> answers;
-  std::unordered_map<std::uint64_t, std::uint32_t> hashed;
-  // The most hashed answers kept at once, the names of the components:
-  // past it they start again.
-  std::size_t hashBudget = 0;
-  // Per name: the epoch of the latest reach holding it, and of the goal;
-  // the component it came through (-1 for the start) and that
-  // component's names in the reach then, as a mask.
-  std::vector<unsigned> in, wanted;
-  std::vector<int> via;
-  std::vector<std::uint32_t> viaMask;
-  unsigned epoch = 0;
-  std::vector<int> queue;
-  // The wider components with names new to the reach since they were
-  // closed, each once.
-  std::vector<int> waiting;
-  std::vector<char> waits;
-  // The engine's holders of each name, and whether each component is
-  // present, kept here as the searches ask them for every name they meet.
-  std::vector<int> holderBegin, holders;
-  std::vector<char> present;
-  // The components of the latest support, and their marks.
-  std::vector<unsigned> used;
-  std::vector<int> stack;
-};
-
-// Up to this many components wider than kWidestMasked, each closed
-// again whenever its part of a reach grows, the masked reach pays.
-constexpr std::size_t kMostWide = 4;
-
-// Returns the engine's components as masked tables, or an empty one when
-// too many components are wide or the closures of single names are not
-// kept.
-MaskReach maskReachOf(const Reach& reach, bool singlesKept) {
-  MaskReach masks;
-  const std::vector<std::vector<int>>& all = componentsOf(reach);
-  if (!singlesKept) return masks;
-  std::size_t wide = 0;
-  for (const std::vector<int>& members : all) {
-    wide += members.size() > kWidestMasked ? 1 : 0;
-  }
-  if (wide > kMostWide) return masks;
-  masks.begin.reserve(all.size());
-  std::size_t at = 0;
-  for (const std::vector<int>& members : all) {
-    const bool tabled = members.size() <= kWidestTabled;
-    masks.begin.push_back(tabled ? static_cast<int>(at)
-                          : members.size() <= kWidestMasked ? -2
-                                                            : -1);
-    if (tabled) at += std::size_t{1} << members.size();
-    masks.hashBudget += members.size();
-  }
-  masks.answers.assign(at, -1);
-  masks.waits.assign(all.size(), 0);
-  const std::size_t names = indexOf(reach).names.size();
-  masks.in.assign(names, 0);
-  masks.wanted.assign(names, 0);
-  masks.via.assign(names, -1);
-  masks.viaMask.assign(names, 0);
-  masks.used.assign(all.size(), 0);
-  masks.present.assign(all.size(), 1);
-  masks.holderBegin.assign(1, 0);
-  for (std::size_t a = 0; a < names; ++a) {
-    const auto [first, last] = holdersOf(reach, static_cast<int>(a));
-    masks.holders.insert(masks.holders.end(), first, last);
-    masks.holderBegin.push_back(static_cast<int>(masks.holders.size()));
-  }
-  return masks;
-}
-
-// The holders of name a, as holdersOf, from masks.
-std::pair<const int*, const int*> holdersIn(const MaskReach& masks, int a) {
-  return {masks.holders.data() + masks.holderBegin[a],
-          masks.holders.data() + masks.holderBegin[a + 1]};
-}
-
-const Bits& closureOfName(Entries& entries, Reach& reach, int a);
-
-// Returns the names of component c in the closure of its names in mask.
-std::uint32_t maskAnswer(MaskReach& masks, Entries& entries, Reach& reach,
-                         int c, std::uint32_t mask) {
-  const bool tabled = masks.begin[c] >= 0;
-  const std::uint64_t key = static_cast<std::uint64_t>(c) << 32 | mask;
-  if (tabled) {
-    const std::int16_t answer = masks.answers[masks.begin[c] + mask];
-    if (answer >= 0) return static_cast<std::uint32_t>(answer);
-  } else {
-    const auto known = masks.hashed.find(key);
-    if (known != masks.hashed.end()) return known->second;
-  }
-  const std::vector<int>& members = componentsOf(reach)[c];
-  const std::uint32_t full =
-      static_cast<std::uint32_t>((std::uint64_t{1} << members.size()) - 1);
-  std::uint32_t found = mask;
-  for (std::size_t i = 0; i < members.size() && found != full; ++i) {
-    if (!(mask >> i & 1)) continue;
-    const Bits& bits = closureOfName(entries, reach, members[i]);
-    for (std::size_t j = 0; j < members.size(); ++j) {
-      if (hasBit(bits, members[j])) found |= std::uint32_t{1} << j;
-    }
-  }
-  // One name's closure is the whole answer, and so is the whole component.
-  if (found != full && __builtin_popcount(mask) > 1) {
-    entries.from.clear();
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (mask >> i & 1) entries.from.push_back(members[i]);
-    }
-    ClosureScratch& scratch = scratchOf(reach);
-    computeClosure(tableOf(reach), scratch, entries.from, &members);
-    for (std::size_t j = 0; j < members.size(); ++j) {
-      if (reached(scratch, members[j])) found |= std::uint32_t{1} << j;
-    }
-  }
-  if (tabled) {
-    masks.answers[masks.begin[c] + mask] = static_cast<std::int16_t>(found);
-  } else {
-    if (masks.hashed.size() >= masks.hashBudget) masks.hashed.clear();
-    masks.hashed.emplace(key, found);
-  }
-  return found;
-}
-
-// Returns true when the reach of [from, to) through the present components
-// comes to hold every name of [goal, goalEnd); it stops there.
-bool maskReaches(MaskReach& masks, Entries& entries, Reach& reach,
-                 const int* from, const int* to, const int* goal,
-                 const int* goalEnd) {
-  if (++masks.epoch == 0) {
-    std::fill(masks.in.begin(), masks.in.end(), 0u);
-    std::fill(masks.wanted.begin(), masks.wanted.end(), 0u);
-    masks.epoch = 1;
-  }
-  const unsigned epoch = masks.epoch;
-  std::ptrdiff_t missing = 0;
-  for (const int* y = goal; y != goalEnd; ++y) {
-    if (masks.wanted[*y] != epoch) ++missing;
-    masks.wanted[*y] = epoch;
-  }
-  masks.queue.clear();
-  for (const int* x = from; x != to; ++x) {
-    if (masks.in[*x] == epoch) continue;
-    masks.in[*x] = epoch;
-    masks.via[*x] = -1;
-    masks.queue.push_back(*x);
-    if (masks.wanted[*x] == epoch) --missing;
-  }
-  if (missing == 0) return true;
-  const std::vector<std::vector<int>>& all = componentsOf(reach);
-  const auto join = [&](int b, int c, std::uint32_t mask) {
-    masks.in[b] = epoch;
-    masks.via[b] = c;
-    masks.viaMask[b] = mask;
-    masks.queue.push_back(b);
-    return masks.wanted[b] == epoch && --missing == 0;
-  };
-  bool found = false;
-  std::size_t next = 0;
-  while (!found) {
-    for (; !found && next < masks.queue.size(); ++next) {
-      const auto [first, last] = holdersIn(masks, masks.queue[next]);
-      for (const int* c = first; !found && c != last; ++c) {
-        if (!masks.present[*c]) continue;
-        if (masks.begin[*c] == -1) {
-          if (!masks.waits[*c]) masks.waiting.push_back(*c);
-          masks.waits[*c] = 1;
-          continue;
-        }
-        const std::vector<int>& members = all[*c];
-        std::uint32_t mask = 0;
-        for (std::size_t i = 0; i < members.size(); ++i) {
-          if (masks.in[members[i]] == epoch) mask |= std::uint32_t{1} << i;
-        }
-        const std::uint32_t gained =
-            maskAnswer(masks, entries, reach, *c, mask) & ~mask;
-        for (std::size_t j = 0; !found && j < members.size(); ++j) {
-          if (gained >> j & 1) found = join(members[j], *c, mask);
-        }
-      }
-    }
-    if (found || masks.waiting.empty()) break;
-    // A name that a wide component brings has no mask to tell its way.
-    for (std::size_t i = 0; i < masks.waiting.size(); ++i) {
-      const int c = masks.waiting[i];
-      masks.waits[c] = 0;
-      if (found) continue;
-      entries.from.clear();
-      for (int a : all[c]) {
-        if (masks.in[a] == epoch) entries.from.push_back(a);
-      }
-      ClosureScratch& scratch = scratchOf(reach);
-      computeClosure(tableOf(reach), scratch, entries.from, &all[c]);
-      for (int b : all[c]) {
-        if (!found && masks.in[b] != epoch && reached(scratch, b)) {
-          found = join(b, c, 0);
-        }
-      }
-    }
-    masks.waiting.clear();
-  }
-  for (int c : masks.waiting) masks.waits[c] = 0;
-  masks.waiting.clear();
-  return found;
-}
-
-// The most names a proof that a name stays out of a reach may set apart.
-constexpr std::size_t kWidestOutside = 16;
-
-// Returns true when name y can never join the reach of [from, to) through
-// the present components: a set U of names holding y and none of the start,
-// such that no present component meeting U lets a name of U in from its
-// names outside U. The names outside U are then closed under every
-// component and hold the reach. U grows from y: a component that could let
-// a name of U in puts its other names in U, up to kWidestOutside names;
-// false means maybe. It carries dense random input, whose kept components
-// fail their test at the reach of a left side that meets nearly all 1,000
-// names but the right side (--repair on dense-5000: 2.1e8 instructions,
-// 2.3e8 without).
-bool staysOut(MaskReach& masks, Entries& entries, Reach& reach, const int* from,
-              const int* to, int y) {
-  if (++masks.epoch == 0) {
-    std::fill(masks.in.begin(), masks.in.end(), 0u);
-    std::fill(masks.wanted.begin(), masks.wanted.end(), 0u);
-    masks.epoch = 1;
-  }
-  const unsigned epoch = masks.epoch;
-  for (const int* x = from; x != to; ++x) masks.in[*x] = epoch;
-  if (masks.in[y] == epoch) return false;
-  std::vector<int>& outside = masks.queue;
-  outside.assign(1, y);
-  masks.wanted[y] = epoch;
-  const std::vector<std::vector<int>>& all = componentsOf(reach);
-  for (std::size_t next = 0; next < outside.size(); ++next) {
-    const auto [first, last] = holdersIn(masks, outside[next]);
-    for (const int* c = first; c != last; ++c) {
-      if (!masks.present[*c]) continue;
-      if (masks.begin[*c] == -1) return false;
-      const std::vector<int>& members = all[*c];
-      std::uint32_t rest = 0;
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        if (masks.wanted[members[i]] != epoch) rest |= std::uint32_t{1} << i;
-      }
-      if ((maskAnswer(masks, entries, reach, *c, rest) & ~rest) == 0) continue;
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        if (!(rest >> i & 1)) continue;
-        const int b = members[i];
-        if (masks.in[b] == epoch || outside.size() == kWidestOutside) {
-          return false;
-        }
-        masks.wanted[b] = epoch;
-        outside.push_back(b);
-      }
-    }
-  }
-  return true;
-}
-
-// Sets components to the components, ascending, through which the latest
-// maskReaches, having returned true, brought the names of [goal, goalEnd):
-// the same steps bring them there while those stay. Returns false when a
-// wide component brought one of them, whose steps are not kept.
-bool maskSupport(MaskReach& masks, const Reach& reach, const int* goal,
-                 const int* goalEnd, std::vector<int>& components) {
-  components.clear();
-  const unsigned epoch = masks.epoch;
-  // A name of the reach is looked at once: its mark leaves the goal's epoch.
-  masks.stack.assign(goal, goalEnd);
-  while (!masks.stack.empty()) {
-    const int a = masks.stack.back();
-    masks.stack.pop_back();
-    if (masks.in[a] != epoch) continue;
-    masks.in[a] = epoch - 1;
-    const int c = masks.via[a];
-    if (c < 0) continue;
-    if (masks.begin[c] == -1) return false;
-    if (masks.used[c] != epoch) {
-      masks.used[c] = epoch;
-      components.push_back(c);
-    }
-    const std::vector<int>& members = componentsOf(reach)[c];
-    for (std::size_t i = 0; i < members.size(); ++i) {
-      if (masks.viaMask[a] >> i & 1) masks.stack.push_back(members[i]);
-    }
-  }
-  std::sort(components.begin(), components.end());
-  return true;
-}
 
 bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   const std::vector<int>& members = componentsOf(reach)[c];
@@ -699,12 +301,12 @@ bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   for (int b : members) {
     if (b != a && entries.derived[b]) entries.from.push_back(b);
   }
-  if (!entries.closures.empty()) {
+  if (!entries.names.closures.empty()) {
     // Only closures already made: making one costs more than the closure
     // that stops at a (fan-2000: 2.7e8 instructions making them, 2.5e8).
     bool in = false, all = true;
     for (int b : entries.from) {
-      const Bits* bits = madeClosure(entries, b);
+      const Bits* bits = madeClosure(entries.names, b);
       all = all && bits != nullptr;
       in = in || (bits != nullptr && hasBit(*bits, a));
     }
@@ -1000,16 +602,16 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
     letsBegin[c + 1] = letsBegin[c] + static_cast<int>(told);
   }
   const auto verdicts = static_cast<std::size_t>(letsBegin.back());
-  Entries entries{derived,
-                  std::move(letsBegin),
-                  std::vector<signed char>(verdicts, -1),
-                  std::vector<int>(attributes, -1),
-                  std::vector<char>(all.size(), 0),
-                  {},
-                  {},
-                  {},
-                  std::vector<Bits>(attributes <= kMemoNames ? attributes : 0),
-                  {}};
+  Entries entries{
+      derived,
+      std::move(letsBegin),
+      std::vector<signed char>(verdicts, -1),
+      std::vector<int>(attributes, -1),
+      std::vector<char>(all.size(), 0),
+      {},
+      {},
+      {},
+      {std::vector<Bits>(attributes <= kMemoNames ? attributes : 0), {}}};
   // Per group found preserved: the components its reach came through
   // (supportOf), while all of them stay. The same steps preserve it at the
   // test of any other component, with no reach of its own. A drop of one
@@ -1025,7 +627,7 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   // Without empty left sides a component adds nothing to a reach it does
   // not meet.
   MaskReach masks = maskReachOf(
-      reach, !entries.closures.empty() && cover.unconditional.empty());
+      reach, !entries.names.closures.empty() && cover.unconditional.empty());
   const bool masked = !masks.begin.empty();
   if (!masked) noteSources(reach);
   const auto keptWithout = [&](int g, int c) {
@@ -1044,9 +646,9 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
   // single names are kept as bits, up to kMemoNames names; a search reads
   // the closure of a name ahead once for all its holders (dense-5000: 1.9e8,
   // 2.1e8 asking it for each member).
-  const bool linking = !entries.closures.empty();
+  const bool linking = !entries.names.closures.empty();
   const auto closureOf = [&](int a) -> const Bits& {
-    return closureOfName(entries, reach, a);
+    return closureOfName(entries.names, reach, a);
   };
   PathMarks marks{std::vector<unsigned>(linking ? attributes : 0, 0),
                   std::vector<unsigned>(linking ? attributes : 0, 0), 0};
@@ -1072,7 +674,7 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
           return hasBit(*closureA, b);
         };
         const auto takes = [&](int b) {
-          const Bits* made = madeClosure(entries, b);
+          const Bits* made = madeClosure(entries.names, b);
           return hasBit(made != nullptr ? *made : closureOf(b), a);
         };
         const auto [first, last] =
@@ -1128,7 +730,7 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
                                const std::vector<int>& to) {
     const int* goalEnd = to.data() + to.size();
     return linked(from.data(), from.data() + from.size(), to.data(), goalEnd) ||
-           (masked ? maskReaches(masks, entries, reach, from.data(),
+           (masked ? maskReaches(masks, entries.names, reach, from.data(),
                                  from.data() + from.size(), to.data(), goalEnd)
                    : reachesFrom(reach, from, to));
   };
@@ -1159,15 +761,16 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
       const bool asked =
           own && masked && (ownTests < 16 || 4 * ownKept <= 3 * ownTests);
       for (const int* y = right; asked && y != rightEnd; ++y) {
-        if (staysOut(masks, entries, reach, left, leftEnd, *y)) return false;
+        if (staysOut(masks, entries.names, reach, left, leftEnd, *y))
+          return false;
       }
       // The paths pay for the group that named the component too once the
       // reach is masked: they spare the successful reaches that run
       // through most names first (--repair on dense-5000: 2.1e8
       // instructions, 2.3e8 without).
       if (masked && own && groupLinked(d)) return true;
-      if (masked ? !maskReaches(masks, entries, reach, left, leftEnd, right,
-                                rightEnd)
+      if (masked ? !maskReaches(masks, entries.names, reach, left, leftEnd,
+                                right, rightEnd)
                  : !reaches(reach, d)) {
         return false;
       }
@@ -1212,7 +815,7 @@ std::vector<std::vector<int>> repair(const Source& source, bool preserved) {
           givesNothingNew(reach, at, held, start, goal, reachesGoal,
                           [&](std::size_t mask) -> std::int64_t {
                             if (!masked) return -1;
-                            return maskAnswer(masks, entries, reach, at,
+                            return maskAnswer(masks, entries.names, reach, at,
                                               static_cast<std::uint32_t>(mask));
                           }))) {
       for (const int* home = homeFirst; goes && home != homeLast; ++home) {
