@@ -63,13 +63,16 @@ int report(const char* source, const char* destination,
   // that the arrays reading makes and frees (the interning table as it
   // grows, the sort's) leave their pages to those that follow
   // (copies-4096: 6,590 page faults against 5,250; bench family:
-  // throughput, plain / cat).
+  // throughput, plain / cat). Other C libraries, the page's among them,
+  // would only keep the block.
+#if defined(__GLIBC__)
   {
     const std::size_t size = std::min(input.size, std::size_t{16} << 20);
     const std::unique_ptr<char[]> block(new char[size + 1]);
     // A volatile store keeps the block from being left out.
     *static_cast<volatile char*>(block.get()) = 0;
   }
+#endif
   Sections sections = readSections(input, output);
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     if (chosen[i] && options()[i].countsUnread) {
