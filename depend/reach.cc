@@ -313,7 +313,7 @@ void closeAtOnce(ReachEngine& e, int c) {
     }
   } else if (fansOut(e)) {
     ++e.closuresRun;
-    closeByGates(e, c);
+    if (!closeByGates(e, c)) return;
   } else {
     ++e.closuresRun;
     // Stopped at a full name, the closure is the part and every name on a
@@ -424,7 +424,7 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   e.pending.clear();
   e.reach.clear();
   e.reachOnRight = 0;
-  e.applied = e.fed = 0;
+  e.applied = e.fed = e.yieldChecked = 0;
   e.overlaid = false;
   e.overlayExtra = 0;
   e.touched = false;
@@ -453,23 +453,44 @@ void startReach(ReachEngine& e, int d) {
   e.fromLeft = !e.noting;
 }
 
+// Returns true when a name of the reach listed since the last call is the
+// key of an awaited left side that the reach holds, setting yieldTo; the
+// name is looked at again when the reach resumes. Past a kept reach taken
+// up, one more would not be: no reach yields. The names are read here,
+// outside applyKnown, whose loop carries the staircases (stair-2048: 1.70e8
+// instructions so, 1.76e8 with a test in that loop).
+bool yieldsAt(ReachEngine& e) {
+  if (e.overlaid) return false;
+  for (; e.yieldChecked < e.reach.size(); ++e.yieldChecked) {
+    const int a = e.reach[e.yieldChecked];
+    if (e.awaitFirst[a] < 0) continue;
+    const int f = awaitedHeld(e, a, [&](int b) { return inReach(e, b); });
+    if (f >= 0) {
+      e.yieldTo = f;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Grows the reach of the left side of dependency d until it holds the right
 // side or, when it never does, to its final value. Returns true when it
 // holds the right side. The dependencies are in set order, so those of one
 // left side come together; they share one reach, which each of them takes
 // up where the one before left it.
 // Grows the reach until it holds the right side (rightMissing is 0) or
-// settles.
+// settles, or, yielding, until it or a closure of a visit sets yieldTo.
 void run(ReachEngine& e) {
   while (e.rightMissing > 0 && !whole(e)) {
     applyKnown(e);
-    if (e.rightMissing == 0) break;
+    if (e.rightMissing == 0 || (e.yielding && yieldsAt(e))) break;
     feedComponents(e);
     if (e.pending.empty()) break;
     const int c = e.pending.back();
     e.pending.pop_back();
     e.queued[c] = 0;
     visit(e, c);
+    if (e.yieldTo >= 0) break;
   }
 }
 
@@ -542,6 +563,51 @@ void settle(ReachEngine& e) {
   keepReach(e);
 }
 
+// Lists the left sides of the dependencies lost whatever the components
+// give, a name of their right side outside their left side held by no
+// present component: those whose reaches a walk over every loss will grow
+// to their end. The first such dependency of each left side stands for it.
+void makeAwaited(ReachEngine& e) {
+  const DependencyTable& t = *e.table;
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  e.awaitMade = true;
+  e.awaitFirst.assign(e.reachStamp.size(), -1);
+  e.awaitNext.assign(count, -1);
+  e.awaited.assign(count, 0);
+  int listed = -1;  // the latest dependency listed
+  for (int d = 0; d < count; ++d) {
+    const int* left = t.lefts.data() + t.leftBegin[d];
+    const int* leftEnd = t.lefts.data() + t.leftBegin[d + 1];
+    if (left == leftEnd) continue;
+    bool lost = false;
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1] && !lost; ++i) {
+      const int a = t.rights[i];
+      lost = e.presentHolders[a] == 0 && !std::binary_search(left, leftEnd, a);
+    }
+    if (!lost || (listed >= 0 && sameLeft(t, listed, d))) continue;
+    listed = d;
+    const int key = awaitKey(e, d);
+    e.awaitNext[d] = e.awaitFirst[key];
+    e.awaitFirst[key] = d;
+    e.awaited[d] = 1;
+  }
+}
+
+// Takes the left side of dependency d off the awaited ones, as its reach
+// holds it from the start.
+void stopAwaiting(ReachEngine& e, int d) {
+  const DependencyTable& t = *e.table;
+  if (t.leftBegin[d] == t.leftBegin[d + 1]) return;
+  const int key = awaitKey(e, d);
+  int before = -1;
+  for (int f = e.awaitFirst[key]; f >= 0; before = f, f = e.awaitNext[f]) {
+    if (!sameLeft(t, f, d)) continue;
+    e.awaited[f] = 0;
+    (before < 0 ? e.awaitFirst[key] : e.awaitNext[before]) = e.awaitNext[f];
+    return;
+  }
+}
+
 }  // namespace
 
 }  // namespace reach_internal
@@ -584,6 +650,37 @@ bool currentReachHolds(Reach& reach, int a) {
   }
   settle(e);
   return inReach(e, a);
+}
+
+void awaitLosses(Reach& reach) {
+  ReachEngine& e = engineOf(reach);
+  e.awaitAsked = true;
+  e.awaitMade = false;
+}
+
+int settleOrYield(Reach& reach) {
+  ReachEngine& e = engineOf(reach);
+  if (e.latestSmall || e.settled) return -1;
+  if (!e.awaitAsked || !e.fromLeft) {
+    settle(e);
+    return -1;
+  }
+  if (!e.awaitMade) makeAwaited(e);
+  if (e.live >= 0) stopAwaiting(e, e.live);
+  e.rightMissing = 1;
+  e.yieldTo = -1;
+  e.yielding = true;
+  run(e);
+  e.yielding = false;
+  const int f = e.yieldTo;
+  e.yieldTo = -1;
+  if (f >= 0) {
+    e.awaited[f] = 0;
+    return f;
+  }
+  e.settled = true;
+  keepReach(e);
+  return -1;
 }
 
 void noteSources(Reach& reach) {
