@@ -168,16 +168,16 @@ bool sameLeftSide(const DependencyTable& t, int d, int f) {
 }
 
 // Grows the reach of lost dependency d to its end, the engine's latest,
-// after the reach of each awaited loss whose left side it comes to hold, in
-// turn after those that reach holds the left sides of: a reach holding
-// another's left side holds that one's reach, which it takes up, kept just
-// before. The dependencies of each left side grown so on the way are
-// visited then, with their reach, and marked visited: the walk meets them
-// later, when their reach, kept with many others, may be forgotten (the
-// ladder with its names in the other order keeps a reach of thousands of
-// names for each rung). Each left side stops a reach at most once, and a
-// reach stopped is grown again from its start, so the walk grows at most
-// twice as many reaches as it meets losses: the bound of the walk holds.
+// after the reaches of the awaited losses it stops for (settleOrYield), each
+// in turn after those it stops for, then grows it again from its start to
+// take theirs up. The dependencies of each left side grown so on the way
+// are handed to lost then, with their reach, and marked visited: when the
+// walk met them, their reaches, kept with many others, would be forgotten
+// (ladderr-4000 with --explain, whose reaches hold thousands of names
+// each: 1.3e8 instructions, 5.2e9 when they wait for the walk). Each left
+// side stops one reach at most, which is grown again, and has its reach
+// grown early at most once: the walk grows at most 2|F| reaches besides
+// its own, and its bound holds.
 // open is scratch for the losses whose reaches wait, the latest last.
 void settleLoss(Reach& reach, const DependencyTable& t, int d,
                 std::vector<char>& visited, std::vector<int>& open,

@@ -62,9 +62,10 @@ using LossVisitor = std::function<void(int d, const LostReach& reach)>;
 // lost dependency in set order (from the last to the first with
 // descending), the reach lent for the call only, so that no more than one
 // reach is held at a time. With early and not firstOnly, once each, in no
-// set order: a loss lost for whatever the components give whose left side
-// a later reach comes to hold goes first, with its own reach, which that
-// reach then takes up. Same bound, O(s) memory.
+// set order: a loss lost whatever the components give whose left side a
+// closure of a lost reach comes to hold goes before that one, with its own
+// reach, which that reach then takes up (depend/reach.h, settleOrYield).
+// Same bound, O(s) memory.
 void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
                  std::size_t budget = kSizedBudget, bool descending = false,
                  bool early = false);

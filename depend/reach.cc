@@ -424,7 +424,7 @@ void startReachFrom(ReachEngine& e, const int* first, const int* last) {
   e.pending.clear();
   e.reach.clear();
   e.reachOnRight = 0;
-  e.applied = e.fed = e.yieldChecked = 0;
+  e.applied = e.fed = 0;
   e.overlaid = false;
   e.overlayExtra = 0;
   e.touched = false;
@@ -453,37 +453,17 @@ void startReach(ReachEngine& e, int d) {
   e.fromLeft = !e.noting;
 }
 
-// Returns true when a name of the reach listed since the last call is the
-// key of an awaited left side that the reach holds, setting yieldTo; the
-// name is looked at again when the reach resumes. Past a kept reach taken
-// up, one more would not be: no reach yields. The names are read here,
-// outside applyKnown, whose loop carries the staircases (stair-2048: 1.70e8
-// instructions so, 1.76e8 with a test in that loop).
-bool yieldsAt(ReachEngine& e) {
-  if (e.overlaid) return false;
-  for (; e.yieldChecked < e.reach.size(); ++e.yieldChecked) {
-    const int a = e.reach[e.yieldChecked];
-    if (e.awaitFirst[a] < 0) continue;
-    const int f = awaitedHeld(e, a, [&](int b) { return inReach(e, b); });
-    if (f >= 0) {
-      e.yieldTo = f;
-      return true;
-    }
-  }
-  return false;
-}
-
 // Grows the reach of the left side of dependency d until it holds the right
 // side or, when it never does, to its final value. Returns true when it
 // holds the right side. The dependencies are in set order, so those of one
 // left side come together; they share one reach, which each of them takes
 // up where the one before left it.
 // Grows the reach until it holds the right side (rightMissing is 0) or
-// settles, or, yielding, until it or a closure of a visit sets yieldTo.
+// settles, or, yielding, until a closure of a visit sets yieldTo.
 void run(ReachEngine& e) {
   while (e.rightMissing > 0 && !whole(e)) {
     applyKnown(e);
-    if (e.rightMissing == 0 || (e.yielding && yieldsAt(e))) break;
+    if (e.rightMissing == 0) break;
     feedComponents(e);
     if (e.pending.empty()) break;
     const int c = e.pending.back();

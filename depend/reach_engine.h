@@ -291,22 +291,22 @@ struct ReachEngine {
   bool overlaid = false;
   Bits overlay;
   std::size_t overlayExtra = 0;
-  // The left sides of lost dependencies whose reaches a walk over every
-  // loss grows to its end (awaitLosses): a reach grown so by settleOrYield
-  // that comes to hold one whose reach is not grown yet stops, so that
-  // that reach is grown first, kept, and taken up when this one starts
-  // again. It carries the ladder with its names in the other order, whose
-  // walk meets each rung before the rung above it, which its reach climbs
-  // (ladder with reversed names at 4,000 rungs, --explain: 2.5e9
-  // instructions without it, each reach climbing the rest of the ladder).
-  // awaitFirst[a] is the first listed under name a, the one of their left
-  // side held by the fewest components (awaitKey), and awaitNext[d] the next
-  // after d; each left side is listed once, by one of its dependencies,
-  // awaited until it yields or a reach of that left side is grown so.
+  // The left sides of the dependencies lost whatever the components give,
+  // whose reaches a walk over every loss grows to its end (awaitLosses). A
+  // reach grown so by settleOrYield stops when the closure by gates of one
+  // of its visits comes to hold such a left side whose reach is not grown
+  // yet (see closeByGates): that reach is grown first, kept, and taken up
+  // when this one starts again. It carries the ladder numbered from the
+  // top, whose walk meets each rung before the rungs above it, which each
+  // rung's closure climbs (ladderr-4000 with --explain: 1.3e8 instructions,
+  // 8.0e9 without). awaitFirst[a] is the first listed under name a, the one
+  // of their left side held by the fewest components (awaitKey), and
+  // awaitNext[d] the next after d; each left side is listed once, by one of
+  // its dependencies, awaited until it stops a reach or a reach of that
+  // left side is grown so.
   bool awaitAsked = false, awaitMade = false;
   bool yielding = false;
-  int yieldTo = -1;              // the dependency settleOrYield stopped at
-  std::size_t yieldChecked = 0;  // names of the reach looked at for it
+  int yieldTo = -1;  // the dependency settleOrYield stopped at
   std::vector<int> awaitFirst, awaitNext;
   std::vector<char> awaited;
   std::vector<reach_internal::State> states;

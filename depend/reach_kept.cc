@@ -142,12 +142,15 @@ bool fansOut(const ReachEngine& e) {
 // closure runs down every rung below (ladder-5000 with --explain: 7e8 of
 // its 1e9 instructions before). No dependency has an empty left side here.
 //
-// A closure of a reach that may yield (settleOrYield) that comes to hold the
+// A closure of a reach that may stop (settleOrYield) that comes to hold the
 // left side of an awaited dependency stops, gives nothing, queues c again
-// and returns false: the reach yields to that dependency, whose reach then
-// closes its own part first and keeps that closure. The ladder with its names
-// in the other order meets each rung's closure, which runs up every rung
-// above, before the rungs above (see awaitFirst).
+// and returns false: the reach stops for that dependency, whose reach then
+// closes its own part first and keeps that closure for this one's, run
+// again, to take up. The ladder numbered from the top meets each rung's
+// closure, which climbs every rung above, before the rungs above (see
+// awaitFirst; ladderr-4000 with --explain: 1.3e8 instructions, 2.2e9 with a
+// reach stopped only once it holds such a left side itself, the rungs'
+// closures run first all the same).
 [[gnu::noinline]] bool closeByGates(ReachEngine& e, int c) {
   const DependencyTable& t = *e.table;
   const std::size_t names = e.reachStamp.size();

@@ -147,14 +147,14 @@ TEST(Explain, RunShowsTheReachesInFullWhenAsked) {
 
 // A ladder as in bench/generate.cc, its rungs numbered from either end: the
 // walk from the last dependency meets, with the names the other way, each
-// rung before the rungs above it, which its reach climbs, so that a reach
-// stops at the next rung's left side, that one's losses go first, and the
-// reach starts again and takes up the one kept. Some rungs lead back to an
-// earlier name, so that a reach taken up must still grow; some left sides
-// have a preserved dependency beside the lost ones, listed before them;
-// and a sits on many left sides, so that the rungs' parts are closed by
-// gates, whose closures stop at a left side too. Either way each
-// dependency's line must give its literal reach, each once, in set order.
+// rung before the rungs above it, which its closures climb; a sits on many
+// left sides, so that the rungs' parts are closed by gates, and such a
+// closure stops the reach at the next rung's left side: that one's losses
+// go first, and the reach starts again and takes up the one kept. Some
+// rungs lead back to an earlier name, so that a reach taken up must still
+// grow, and some left sides have a preserved dependency beside the lost
+// ones, listed before them. Either way, fresh or on the verdict's engine,
+// each dependency's line must give its literal reach, once, in set order.
 TEST(Explain, LadderEitherWayGivesTheLiteralReaches) {
   const int rungs = 24;
   for (const bool reversed : {false, true}) {
@@ -211,11 +211,18 @@ TEST(Explain, LadderEitherWayGivesTheLiteralReaches) {
     }
     want += std::to_string(dependencies.size()) + " dependencies, " +
             std::to_string(lost) + " lost\n";
-    std::ostringstream out;
-    writeExplainBlockWithin(out,
-                            Sections{numberSource(d, dependencies), {}, {}},
-                            static_cast<std::size_t>(-1));
-    EXPECT_EQ(want, out.str()) << (reversed ? "reversed" : "in order");
+    for (const bool shared : {false, true}) {
+      Sections sections{numberSource(d, dependencies), {}, {}};
+      if (shared) {
+        sections.verdictEngine =
+            std::make_shared<Reach>(makeReach(sections.source));
+        EXPECT_FALSE(preserve(sections.source, *sections.verdictEngine));
+      }
+      std::ostringstream out;
+      writeExplainBlockWithin(out, sections, static_cast<std::size_t>(-1));
+      EXPECT_EQ(want, out.str())
+          << (reversed ? "reversed" : "in order") << (shared ? ", shared" : "");
+    }
   }
 }
 
