@@ -1,4 +1,4 @@
-// Writes a source file of one of fourteen kinds and size N, the same bytes
+// Writes a source file of one of fifteen kinds and size N, the same bytes
 // for the same seed everywhere:
 //   local  N dependencies over 60 attributes, each inside one of 12 random
 //          components of 8-16 attributes (left side 1-3 names, right side
@@ -27,6 +27,10 @@
 //          detours a,w_i -> v_i and v_i -> w_(i+1) through names v_i in no
 //          component, and eight a,w_j -> wN,zz: each reach climbs the ladder
 //          one rung per visit of the wide component;
+//   ladderr the ladder with rung i's names numbered N + 1 - i, as many digits
+//          each as N (up to 5,333 rungs keep the wide line within 31999
+//          bytes), so that the dependencies' order meets each rung before
+//          the rungs above it;
 //   dense  N dependencies over 1,000 names (left side 1-2 names, right side
 //          1-2) and the one-name decomposition c0: every dependency is lost;
 //   cycle  the cycle c0 -> ... -> c63 -> c0 outside every component,
@@ -189,17 +193,30 @@ void writeFan(int n) {
   for (int i = 0; i + 1 < n; ++i) std::printf("c%d->c%d\n", i, i + 1);
 }
 
-void writeLadder(int n) {
+// Rung i's names are w_i and v_i; reversed, they carry the number n + 1 - i
+// with as many digits as n, so that their order runs against the ladder's.
+void writeLadder(int n, bool reversed) {
+  const std::size_t digits = std::to_string(n).size();
+  const auto name = [&](char kind, int i) {
+    if (!reversed) return kind + std::to_string(i);
+    const std::string number = std::to_string(n + 1 - i);
+    return kind + std::string(digits - number.size(), '0') + number;
+  };
+  const auto w = [&](int i) { return name('w', i); };
+  const auto v = [&](int i) { return name('v', i); };
   std::string wide;
-  for (int i = 1; i <= n; ++i) wide += (i > 1 ? ",w" : "w") + std::to_string(i);
+  for (int i = 1; i <= n; ++i) wide += (i > 1 ? "," : "") + w(i);
   std::printf("%s\n", wide.c_str());
-  for (int i = 1; i < n; ++i) std::printf("a,w%d,w%d\n", i, i + 1);
+  for (int i = 1; i < n; ++i) {
+    std::printf("a,%s,%s\n", w(i).c_str(), w(i + 1).c_str());
+  }
   std::printf("\n");
   for (int i = 1; i < n; ++i) {
-    std::printf("a,w%d->v%d\nv%d->w%d\n", i, i, i, i + 1);
+    std::printf("a,%s->%s\n%s->%s\n", w(i).c_str(), v(i).c_str(), v(i).c_str(),
+                w(i + 1).c_str());
   }
   for (int j = 1; j < n; j += std::max(1, n / 8)) {
-    std::printf("a,w%d->w%d,zz\n", j, n);
+    std::printf("a,%s->%s,zz\n", w(j).c_str(), w(n).c_str());
   }
 }
 
@@ -331,7 +348,7 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "Usage: generate local|chain|wide|mined|stair|stair1|memo|fan|ladder|"
-        "dense|cycle|copies|page|stairu N SEED\n");
+        "ladderr|dense|cycle|copies|page|stairu N SEED\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -351,8 +368,8 @@ int main(int argc, char** argv) {
     writeMemo(draw, n);
   } else if (kind == "fan") {
     writeFan(n);
-  } else if (kind == "ladder") {
-    writeLadder(n);
+  } else if (kind == "ladder" || kind == "ladderr") {
+    writeLadder(n, kind == "ladderr");
   } else if (kind == "dense") {
     std::printf("c0\n\n");
     const std::vector<int> all = range(1000);

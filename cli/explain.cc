@@ -50,7 +50,9 @@ class Lines {
 // 1]). The walk goes from the last dependency to the first: a reach that
 // comes to hold the left side of one met before takes up that one's reach
 // (depend/reach.h), and the ladder's rungs come in ascending order, each
-// reach holding the left side of the next rung.
+// reach holding the left side of the next rung. With its names the other
+// way the walk meets a rung's loss before the losses above it, and hands
+// those first (forEachLoss, early): the losses come in no set order.
 struct Losses {
   std::vector<int> lost, reachSize;
   std::vector<std::size_t> missingBegin{0}, reachBegin{0};
@@ -89,24 +91,26 @@ void writeExplainBlockWithin(std::ostream& out, const Sections& sections,
     }
   };
   if (sections.verdictEngine) {
-    forEachLoss(source, *sections.verdictEngine, false, visit, true);
+    forEachLoss(source, *sections.verdictEngine, false, visit, true, true);
   } else {
-    forEachLoss(source, false, visit, kSizedBudget, true);
+    forEachLoss(source, false, visit, kSizedBudget, true, true);
   }
   const bool inFull = losses.total <= limit;
   Lines lines(out, source.index);
-  int next = 0;
   const std::size_t lostCount = losses.lost.size();
-  for (std::size_t i = 0; i <= lostCount; ++i) {
-    // The walk met the losses from the last.
-    const std::size_t k = lostCount - 1 - i;
-    const int lost = i < lostCount ? losses.lost[k] : count;
-    for (; next < lost; ++next) {
-      lines.dependency(t, next);
+  // The walk meets the losses from the last, and those handed before their
+  // turn break that order: each dependency finds its loss, if any, here.
+  std::vector<int> lossOf(static_cast<std::size_t>(count), -1);
+  for (std::size_t k = 0; k < lostCount; ++k) {
+    lossOf[losses.lost[k]] = static_cast<int>(k);
+  }
+  for (int d = 0; d < count; ++d) {
+    lines.dependency(t, d);
+    if (lossOf[d] < 0) {
       lines.text(" preserved\n");
+      continue;
     }
-    if (i == lostCount) break;
-    lines.dependency(t, lost);
+    const auto k = static_cast<std::size_t>(lossOf[d]);
     if (inFull) {
       lines.text(" lost: reach ");
       lines.names(losses.reaches.data() + losses.reachBegin[k],
@@ -120,7 +124,6 @@ void writeExplainBlockWithin(std::ostream& out, const Sections& sections,
     lines.names(losses.missing.data() + losses.missingBegin[k],
                 losses.missing.data() + losses.missingBegin[k + 1]);
     lines.text("\n");
-    ++next;
   }
   if (!inFull) {
     lines.text("the reaches hold " + std::to_string(losses.total) +

@@ -25,7 +25,8 @@ inline constexpr std::size_t kExplainNameLimit = 100000;
 // names; missing {...}"), and a line before the last gives their total and
 // how to see them ("FDKEEPER_EXPLAIN=full"). The walk, forEachLoss's time,
 // holds the losses' missing names and at most limit names of reaches; the
-// lines go out once it is done.
+// lines go out once it is done, in set order, whatever order the walk
+// handed the losses in.
 void writeExplainBlockWithin(std::ostream& out, const Sections& sections,
                              std::size_t limit);
 

@@ -99,7 +99,8 @@ bool apartButOne(const Reach& reach, const DependencyTable& t, int d) {
 // none was lost.
 template <typename Stop>
 bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
-          Stop stop, bool descending = false) {
+          Stop stop, bool descending = false,
+          std::vector<char>* visited = nullptr) {
   const DependencyTable& t = source.dependencies;
   const int count = static_cast<int>(t.leftBegin.size()) - 1;
   if (budget != kSizedBudget) setBudget(reach, budget);
@@ -117,6 +118,10 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
   std::vector<int> known;
   for (int step = 0; step < count; ++step) {
     const int d = descending ? count - 1 - step : step;
+    if (visited != nullptr) {
+      if ((*visited)[d]) continue;
+      (*visited)[d] = 1;
+    }
     if (useSingles && coveredBySingles(singles, reach, t, d)) continue;
     // A left side within the single reach of one of its names has that
     // reach, which falls short of the right side here: the loss needs no
@@ -156,10 +161,72 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
   return none;
 }
 
+bool sameLeftSide(const DependencyTable& t, int d, int f) {
+  return std::equal(
+      t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1],
+      t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
+}
+
+// Grows the reach of lost dependency d to its end, the engine's latest,
+// after the reaches of the awaited losses it stops for (settleOrYield), each
+// in turn after those it stops for, then grows it again from its start to
+// take theirs up. The dependencies of each left side grown so on the way
+// are handed to lost then, with their reach, and marked visited: when the
+// walk met them, their reaches, kept with many others, would be forgotten
+// (ladderr-4000 with --explain, whose reaches hold thousands of names
+// each: 1.3e8 instructions, 5.2e9 when they wait for the walk). Each left
+// side stops one reach at most, which is grown again, and has its reach
+// grown early at most once: the walk grows at most 2|F| reaches besides
+// its own, and its bound holds.
+// open is scratch for the losses whose reaches wait, the latest last.
+void settleLoss(Reach& reach, const DependencyTable& t, int d,
+                std::vector<char>& visited, std::vector<int>& open,
+                const LossVisitor& lost) {
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  open.assign(1, d);
+  for (;;) {
+    const int f = settleOrYield(reach);
+    if (f >= 0) {
+      if (!reaches(reach, f)) {
+        open.push_back(f);
+      } else {
+        reaches(reach, open.back());
+      }
+      continue;
+    }
+    const int top = open.back();
+    open.pop_back();
+    if (open.empty()) return;
+    // The reach of top's left side is final: its dependencies share it.
+    int first = top, last = top + 1;
+    while (first > 0 && sameLeftSide(t, first - 1, top)) --first;
+    while (last < count && sameLeftSide(t, last, top)) ++last;
+    for (int g = first; g < last; ++g) {
+      if (visited[g]) continue;
+      visited[g] = 1;
+      if (reaches(reach, g)) continue;
+      LostReach given;
+      given.engine = &reach;
+      lost(g, given);
+    }
+    reaches(reach, open.back());
+  }
+}
+
 // Hands each loss to lost with its final reach: the union of single reaches
-// where the walk settled it by them, else the engine's own.
+// where the walk settled it by them, else the engine's own. With early, a
+// loss may be handed before its turn (see settleLoss).
 void visitLosses(const Source& source, std::size_t budget, Reach& reach,
-                 bool firstOnly, const LossVisitor& lost, bool descending) {
+                 bool firstOnly, const LossVisitor& lost, bool descending,
+                 bool early) {
+  const DependencyTable& t = source.dependencies;
+  std::vector<char> visited;
+  std::vector<int> open;
+  early = early && !firstOnly;
+  if (early) {
+    awaitLosses(reach);
+    visited.assign(t.leftBegin.size() - 1, 0);
+  }
   walk(
       source, budget, !firstOnly, reach,
       [&](int d, const std::vector<int>* known) {
@@ -167,12 +234,13 @@ void visitLosses(const Source& source, std::size_t budget, Reach& reach,
         if (known != nullptr) {
           given.known = known;
         } else {
+          if (early) settleLoss(reach, t, d, visited, open, lost);
           given.engine = &reach;
         }
         lost(d, given);
         return firstOnly;
       },
-      descending);
+      descending, early ? &visited : nullptr);
 }
 
 }  // namespace
@@ -193,16 +261,16 @@ std::vector<int> reachNames(const LostReach& reach) {
 }
 
 void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
-                 std::size_t budget, bool descending) {
+                 std::size_t budget, bool descending, bool early) {
   if (source.dependencies.leftBegin.size() < 2) return;
   Reach reach = makeReach(source);
-  visitLosses(source, budget, reach, firstOnly, lost, descending);
+  visitLosses(source, budget, reach, firstOnly, lost, descending, early);
 }
 
 void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
-                 const LossVisitor& lost, bool descending) {
+                 const LossVisitor& lost, bool descending, bool early) {
   if (source.dependencies.leftBegin.size() < 2) return;
-  visitLosses(source, kSizedBudget, reach, firstOnly, lost, descending);
+  visitLosses(source, kSizedBudget, reach, firstOnly, lost, descending, early);
 }
 
 std::vector<Loss> lostDependenciesWithin(const Decomposition& decomposition,

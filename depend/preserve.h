@@ -61,15 +61,21 @@ using LossVisitor = std::function<void(int d, const LostReach& reach)>;
 // lostDependencies on the numbered form of a source: calls lost for each
 // lost dependency in set order (from the last to the first with
 // descending), the reach lent for the call only, so that no more than one
-// reach is held at a time. Same bound, O(s) memory.
+// reach is held at a time. With early and not firstOnly, once each, in no
+// set order: a loss lost whatever the components give whose left side a
+// closure of a lost reach comes to hold goes before that one, with its own
+// reach, which that reach then takes up (depend/reach.h, settleOrYield).
+// Same bound, O(s) memory.
 void forEachLoss(const Source& source, bool firstOnly, const LossVisitor& lost,
-                 std::size_t budget = kSizedBudget, bool descending = false);
+                 std::size_t budget = kSizedBudget, bool descending = false,
+                 bool early = false);
 
 // forEachLoss through an engine already made over the source by
 // makeReach(source), whose components are all present, as preserve(source,
 // reach) leaves it: the tables are not built twice. The same bound.
 void forEachLoss(const Source& source, Reach& reach, bool firstOnly,
-                 const LossVisitor& lost, bool descending = false);
+                 const LossVisitor& lost, bool descending = false,
+                 bool early = false);
 
 // Returns true when the decomposition preserves every dependency: each one
 // follows from the dependencies that hold within single components.

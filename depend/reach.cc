@@ -313,7 +313,7 @@ void closeAtOnce(ReachEngine& e, int c) {
     }
   } else if (fansOut(e)) {
     ++e.closuresRun;
-    closeByGates(e, c);
+    if (!closeByGates(e, c)) return;
   } else {
     ++e.closuresRun;
     // Stopped at a full name, the closure is the part and every name on a
@@ -459,7 +459,7 @@ void startReach(ReachEngine& e, int d) {
 // left side come together; they share one reach, which each of them takes
 // up where the one before left it.
 // Grows the reach until it holds the right side (rightMissing is 0) or
-// settles.
+// settles, or, yielding, until a closure of a visit sets yieldTo.
 void run(ReachEngine& e) {
   while (e.rightMissing > 0 && !whole(e)) {
     applyKnown(e);
@@ -470,6 +470,7 @@ void run(ReachEngine& e) {
     e.pending.pop_back();
     e.queued[c] = 0;
     visit(e, c);
+    if (e.yieldTo >= 0) break;
   }
 }
 
@@ -542,6 +543,51 @@ void settle(ReachEngine& e) {
   keepReach(e);
 }
 
+// Lists the left sides of the dependencies lost whatever the components
+// give, a name of their right side outside their left side held by no
+// present component: those whose reaches a walk over every loss will grow
+// to their end. The first such dependency of each left side stands for it.
+void makeAwaited(ReachEngine& e) {
+  const DependencyTable& t = *e.table;
+  const int count = static_cast<int>(t.leftBegin.size()) - 1;
+  e.awaitMade = true;
+  e.awaitFirst.assign(e.reachStamp.size(), -1);
+  e.awaitNext.assign(count, -1);
+  e.awaited.assign(count, 0);
+  int listed = -1;  // the latest dependency listed
+  for (int d = 0; d < count; ++d) {
+    const int* left = t.lefts.data() + t.leftBegin[d];
+    const int* leftEnd = t.lefts.data() + t.leftBegin[d + 1];
+    if (left == leftEnd) continue;
+    bool lost = false;
+    for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1] && !lost; ++i) {
+      const int a = t.rights[i];
+      lost = e.presentHolders[a] == 0 && !std::binary_search(left, leftEnd, a);
+    }
+    if (!lost || (listed >= 0 && sameLeft(t, listed, d))) continue;
+    listed = d;
+    const int key = awaitKey(e, d);
+    e.awaitNext[d] = e.awaitFirst[key];
+    e.awaitFirst[key] = d;
+    e.awaited[d] = 1;
+  }
+}
+
+// Takes the left side of dependency d off the awaited ones, as its reach
+// holds it from the start.
+void stopAwaiting(ReachEngine& e, int d) {
+  const DependencyTable& t = *e.table;
+  if (t.leftBegin[d] == t.leftBegin[d + 1]) return;
+  const int key = awaitKey(e, d);
+  int before = -1;
+  for (int f = e.awaitFirst[key]; f >= 0; before = f, f = e.awaitNext[f]) {
+    if (!sameLeft(t, f, d)) continue;
+    e.awaited[f] = 0;
+    (before < 0 ? e.awaitFirst[key] : e.awaitNext[before]) = e.awaitNext[f];
+    return;
+  }
+}
+
 }  // namespace
 
 }  // namespace reach_internal
@@ -584,6 +630,37 @@ bool currentReachHolds(Reach& reach, int a) {
   }
   settle(e);
   return inReach(e, a);
+}
+
+void awaitLosses(Reach& reach) {
+  ReachEngine& e = engineOf(reach);
+  e.awaitAsked = true;
+  e.awaitMade = false;
+}
+
+int settleOrYield(Reach& reach) {
+  ReachEngine& e = engineOf(reach);
+  if (e.latestSmall || e.settled) return -1;
+  if (!e.awaitAsked || !e.fromLeft) {
+    settle(e);
+    return -1;
+  }
+  if (!e.awaitMade) makeAwaited(e);
+  if (e.live >= 0) stopAwaiting(e, e.live);
+  e.rightMissing = 1;
+  e.yieldTo = -1;
+  e.yielding = true;
+  run(e);
+  e.yielding = false;
+  const int f = e.yieldTo;
+  e.yieldTo = -1;
+  if (f >= 0) {
+    e.awaited[f] = 0;
+    return f;
+  }
+  e.settled = true;
+  keepReach(e);
+  return -1;
 }
 
 void noteSources(Reach& reach) {

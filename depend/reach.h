@@ -68,6 +68,21 @@ std::vector<int> currentReach(Reach& reach);
 std::size_t currentReachSize(Reach& reach);
 bool currentReachHolds(Reach& reach, int a);
 
+// Has settleOrYield stop at the left sides of the dependencies lost
+// whatever the components give (a name of the right side outside the left
+// side held by no present component), awaited, until the components
+// present change. O(1); O(s) at the next settleOrYield.
+void awaitLosses(Reach& reach);
+
+// Grows the reach of the latest call of reaches, which returned false, to
+// its end and returns -1; or, after awaitLosses, stops first once a closure
+// it runs comes to hold the left side of an awaited dependency f whose
+// reach no settleOrYield has grown (its own left side aside), and returns
+// f, awaited no more: growing f's reach to its end keeps it, and the reach
+// asked again afterwards may take it up. The same bound as reaches; each
+// left side awaited stops one reach at most.
+int settleOrYield(Reach& reach);
+
 // Has every later reach note the component each of its names came from,
 // for supportOf. O(1).
 void noteSources(Reach& reach);

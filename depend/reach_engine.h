@@ -291,6 +291,24 @@ struct ReachEngine {
   bool overlaid = false;
   Bits overlay;
   std::size_t overlayExtra = 0;
+  // The left sides of the dependencies lost whatever the components give,
+  // whose reaches a walk over every loss grows to its end (awaitLosses). A
+  // reach grown so by settleOrYield stops when the closure by gates of one
+  // of its visits comes to hold such a left side whose reach is not grown
+  // yet (see closeByGates): that reach is grown first, kept, and taken up
+  // when this one starts again. It carries the ladder numbered from the
+  // top, whose walk meets each rung before the rungs above it, which each
+  // rung's closure climbs (ladderr-4000 with --explain: 1.3e8 instructions,
+  // 8.0e9 without). awaitFirst[a] is the first listed under name a, the one
+  // of their left side held by the fewest components (awaitKey), and
+  // awaitNext[d] the next after d; each left side is listed once, by one of
+  // its dependencies, awaited until it stops a reach or a reach of that
+  // left side is grown so.
+  bool awaitAsked = false, awaitMade = false;
+  bool yielding = false;
+  int yieldTo = -1;  // the dependency settleOrYield stopped at
+  std::vector<int> awaitFirst, awaitNext;
+  std::vector<char> awaited;
   std::vector<reach_internal::State> states;
   reach_internal::MarkTable marks;
   std::vector<reach_internal::Node> nodes;
@@ -380,6 +398,45 @@ inline bool sameLeft(const DependencyTable& t, int d, int f) {
       t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
 }
 
+// Returns the awaited dependency listed under name a whose left side held(b)
+// holds, or -1; those no longer awaited leave the list on the way.
+template <typename Held>
+inline int awaitedHeld(ReachEngine& e, int a, const Held& held) {
+  const DependencyTable& t = *e.table;
+  int before = -1;
+  for (int d = e.awaitFirst[a]; d >= 0;) {
+    const int next = e.awaitNext[d];
+    if (!e.awaited[d]) {
+      (before < 0 ? e.awaitFirst[a] : e.awaitNext[before]) = next;
+      d = next;
+      continue;
+    }
+    bool all = true;
+    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1] && all; ++i) {
+      all = held(t.lefts[i]);
+    }
+    if (all) return d;
+    before = d;
+    d = next;
+  }
+  return -1;
+}
+
+// Returns the name of d's left side, not empty, held by the fewest
+// components, the first of them on a tie.
+inline int awaitKey(const ReachEngine& e, int d) {
+  const DependencyTable& t = *e.table;
+  int key = -1;
+  for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+    const int a = t.lefts[i];
+    if (key < 0 || e.holderBegin[a + 1] - e.holderBegin[a] <
+                       e.holderBegin[key + 1] - e.holderBegin[key]) {
+      key = a;
+    }
+  }
+  return key;
+}
+
 // The engine changes under every call that takes a Reach&, though the
 // handle itself does not.
 // cppcheck-suppress constParameter
@@ -403,7 +460,7 @@ bool unionOfSingles(ReachEngine& e);
 void keepReach(ReachEngine& e);
 [[gnu::noinline]] void takeUp(ReachEngine& e, const Kept& k);
 bool fansOut(const ReachEngine& e);
-[[gnu::noinline]] void closeByGates(ReachEngine& e, int c);
+[[gnu::noinline]] bool closeByGates(ReachEngine& e, int c);
 
 }  // namespace reach_internal
 }  // namespace fdkeeper

@@ -141,7 +141,17 @@ bool fansOut(const ReachEngine& e) {
 // It carries the ladder, whose every reach closes a rung's part whose
 // closure runs down every rung below (ladder-5000 with --explain: 7e8 of
 // its 1e9 instructions before). No dependency has an empty left side here.
-[[gnu::noinline]] void closeByGates(ReachEngine& e, int c) {
+//
+// A closure of a reach that may stop (settleOrYield) that comes to hold the
+// left side of an awaited dependency stops, gives nothing, queues c again
+// and returns false: the reach stops for that dependency, whose reach then
+// closes its own part first and keeps that closure for this one's, run
+// again, to take up. The ladder numbered from the top meets each rung's
+// closure, which climbs every rung above, before the rungs above (see
+// awaitFirst; ladderr-4000 with --explain: 1.3e8 instructions, 2.2e9 with a
+// reach stopped only once it holds such a left side itself, the rungs'
+// closures run first all the same).
+[[gnu::noinline]] bool closeByGates(ReachEngine& e, int c) {
   const DependencyTable& t = *e.table;
   const std::size_t names = e.reachStamp.size();
   const std::size_t words = wordsFor(names);
@@ -192,9 +202,18 @@ bool fansOut(const ReachEngine& e) {
     }
   };
   for (int a : e.part) add(a);
+  const bool yielding = e.yielding && !e.overlaid;
   std::size_t next = 0;
   while (goalMissing > 0 && next < order.size()) {
     const int a = order[next++];
+    if (yielding && e.awaitFirst[a] >= 0) {
+      const int f = awaitedHeld(e, a, held);
+      if (f >= 0) {
+        e.yieldTo = f;
+        queue(e, c);
+        return false;
+      }
+    }
     if (overlaid) {
       if (!hasBit(e.closeOverlay, a)) applyHeld(a);
       continue;
@@ -229,7 +248,7 @@ bool fansOut(const ReachEngine& e) {
   for (int a : members) {
     if (held(a)) giveFrom(e, a, c);
   }
-  if (goalMissing == 0) return;
+  if (goalMissing == 0) return true;
   // Run to its end: kept under the name of the part on the fewest left
   // sides, the last to be taken up where the others are common.
   std::size_t size = 0;
@@ -239,7 +258,7 @@ bool fansOut(const ReachEngine& e) {
       size += static_cast<std::size_t>(__builtin_popcountll(word));
     }
   }
-  if (size < words) return;
+  if (size < words) return true;
   int key = -1;
   for (int a : e.part) {
     if (key < 0 || t.userBegin[a + 1] - t.userBegin[a] <
@@ -249,11 +268,12 @@ bool fansOut(const ReachEngine& e) {
   }
   std::uint64_t* bits = keepSet(e.keptClosures, names, e.budget, e.part.data(),
                                 e.part.data() + e.part.size(), key, size, 0);
-  if (bits == nullptr) return;
+  if (bits == nullptr) return true;
   if (overlaid) std::copy(e.closeOverlay.begin(), e.closeOverlay.end(), bits);
   for (int a : order) {
     bits[static_cast<std::size_t>(a) >> 6] |= std::uint64_t{1} << (a & 63);
   }
+  return true;
 }
 
 }  // namespace reach_internal

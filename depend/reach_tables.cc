@@ -347,6 +347,8 @@ void setPresent(Reach& reach, int c, bool present) {
   for (int d : e.learned) settleKnown(e, d);
   e.learned.clear();
   forget(e.keptReaches);
+  // What is lost whatever the components give changes with them.
+  e.awaitAsked = false;
 }
 
 bool isPresent(const Reach& reach, int c) {
@@ -362,6 +364,7 @@ void addComponents(Reach& reach, std::vector<std::vector<int>> components) {
     e.members.push_back(std::move(members));
   }
   indexComponents(e);
+  e.awaitAsked = false;
 }
 
 const AttributeIndex& indexOf(const Reach& reach) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -14,9 +15,11 @@
 
 #include "cli/run.h"
 #include "cli/verdict.h"
+#include "depend/format.h"
 #include "depend/preserve.h"
 #include "depend/reach.h"
 #include "depend/source.h"
+#include "tests/reference/literal.h"
 #include "tests/support/draw.h"
 
 namespace fdkeeper {
@@ -140,6 +143,87 @@ TEST(Explain, RunShowsTheReachesInFullWhenAsked) {
     EXPECT_EQ(!whole, told_limit);
   }
   unsetenv("FDKEEPER_EXPLAIN");
+}
+
+// A ladder as in bench/generate.cc, its rungs numbered from either end: the
+// walk from the last dependency meets, with the names the other way, each
+// rung before the rungs above it, which its closures climb; a sits on many
+// left sides, so that the rungs' parts are closed by gates, and such a
+// closure stops the reach at the next rung's left side: that one's losses
+// go first, and the reach starts again and takes up the one kept. Some
+// rungs lead back to an earlier name, so that a reach taken up must still
+// grow, and some left sides have a preserved dependency beside the lost
+// ones, listed before them. Either way, fresh or on the verdict's engine,
+// each dependency's line must give its literal reach, once, in set order.
+TEST(Explain, LadderEitherWayGivesTheLiteralReaches) {
+  const int rungs = 24;
+  for (const bool reversed : {false, true}) {
+    const auto name = [&](char kind, int i) {
+      const int n = reversed ? rungs + 1 - i : i;
+      return std::string(1, kind) + (n < 10 ? "0" : "") + std::to_string(n);
+    };
+    const auto w = [&](int i) { return name('w', i); };
+    Decomposition d;
+    AttributeSet wide;
+    DependencySet dependencies;
+    for (int i = 1; i <= rungs; ++i) wide.insert(w(i));
+    d.insert(wide);
+    for (int i = 1; i < rungs; ++i) {
+      d.insert({"a", w(i), w(i + 1)});
+      dependencies.insert({{"a", w(i)}, {name('v', i)}});
+      dependencies.insert({{name('v', i)}, {w(i + 1)}});
+      if (i % 7 == 0) {
+        d.insert({"a", w(i), w(i - 5)});
+        dependencies.insert({{"a", w(i)}, {name('u', i)}});
+        dependencies.insert({{name('u', i)}, {w(i - 5)}});
+      }
+      if (i % 4 == 0) dependencies.insert({{"a", w(i)}, {"a", w(i + 1)}});
+      if (i % 9 == 0) dependencies.insert({{"a", w(i)}, {w(rungs), "z"}});
+      for (int k = 0; k < 4; ++k) {
+        dependencies.insert(
+            {{"a", name('x', i) + "_" + std::to_string(k)}, {"y"}});
+      }
+    }
+    std::map<AttributeSet, AttributeSet> reaches;
+    std::string want;
+    int lost = 0;
+    for (const Dependency& dependency : dependencies) {
+      auto known = reaches.find(dependency.first);
+      if (known == reaches.end()) {
+        known = reaches
+                    .emplace(dependency.first,
+                             literal::reach(d, dependencies, dependency.first))
+                    .first;
+      }
+      const AttributeSet& reach = known->second;
+      AttributeSet missing;
+      std::set_difference(dependency.second.begin(), dependency.second.end(),
+                          reach.begin(), reach.end(),
+                          std::inserter(missing, missing.end()));
+      want += toString(dependency);
+      if (missing.empty()) {
+        want += " preserved\n";
+        continue;
+      }
+      ++lost;
+      want += " lost: reach " + toString(reach) + "; missing " +
+              toString(missing) + "\n";
+    }
+    want += std::to_string(dependencies.size()) + " dependencies, " +
+            std::to_string(lost) + " lost\n";
+    for (const bool shared : {false, true}) {
+      Sections sections{numberSource(d, dependencies), {}, {}};
+      if (shared) {
+        sections.verdictEngine =
+            std::make_shared<Reach>(makeReach(sections.source));
+        EXPECT_FALSE(preserve(sections.source, *sections.verdictEngine));
+      }
+      std::ostringstream out;
+      writeExplainBlockWithin(out, sections, static_cast<std::size_t>(-1));
+      EXPECT_EQ(want, out.str())
+          << (reversed ? "reversed" : "in order") << (shared ? ", shared" : "");
+    }
+  }
 }
 
 std::string readFile(const std::string& path) {
