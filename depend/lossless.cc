@@ -571,7 +571,8 @@ void settleSymbols(ChaseState& s) {
   }
 }
 
-// Tells whether some row may turn all a. A cell of a name on no right side
+// Returns the rows that may turn all a, ascending. A cell of a name on no
+// right side
 // never changes, so such a row holds every such name. And a lossless join
 // has a component whose closure is every name (else the rows that agree with
 // the all-a row exactly on each component's closure satisfy the dependencies
@@ -580,7 +581,7 @@ void settleSymbols(ChaseState& s) {
 // every part. The staircase with unused names (stairu) gives each row names
 // of its own, and the copies (copies-4096) keep each row within one copy:
 // both are lossy with no chase. O(s).
-bool someRowMayTurnAllA(const Source& source) {
+std::vector<int> rowsThatMayTurnAllA(const Source& source) {
   const DependencyTable& t = source.dependencies;
   const std::size_t names = source.index.names.size();
   std::vector<char> onRight(names, 0);
@@ -598,6 +599,7 @@ bool someRowMayTurnAllA(const Source& source) {
   }
   std::vector<int> metBy(names, -1);  // per part: the last row meeting it
   const int rows = static_cast<int>(source.componentBegin.size()) - 1;
+  std::vector<int> may;
   for (int r = 0; r < rows; ++r) {
     std::size_t held = 0, met = 0;
     for (int i = source.componentBegin[r]; i < source.componentBegin[r + 1];
@@ -609,9 +611,9 @@ bool someRowMayTurnAllA(const Source& source) {
         ++met;
       }
     }
-    if (held == fixed && (!byParts || met == parts)) return true;
+    if (held == fixed && (!byParts || met == parts)) may.push_back(r);
   }
-  return false;
+  return may;
 }
 
 // A row turns all a, before any other row changes, as the chase applies
@@ -620,15 +622,19 @@ bool someRowMayTurnAllA(const Source& source) {
 // holds that left side, and takes a in each name of the right side that one
 // of them holds. This is the closure of the row's component under the
 // dependencies cut down to those names, each of which chasing in the order
-// found makes a in the row again, pass after pass. Rows are tried in order
-// while the closures' work stays within a few times the source; returns the
-// first row that turns all a, or -1 (the full chase then decides). On the
-// staircases the first row climbs the stair alone, where the chase equated
-// half the tableau before it (stair-2048: 2 million merges).
+// found makes a in the row again, pass after pass. The rows that may turn
+// all a (rowsThatMayTurnAllA) are tried in order while the closures' work
+// stays within a few times the source; returns the first row that turns all
+// a, or -1 (the full chase then decides). On the staircases the first row
+// climbs the stair alone, where the chase equated half the tableau before it
+// (stair-2048: 2 million merges); with the names numbered the other way the
+// row that climbs it comes last, and the rows before it, none of which holds
+// both names on no right side, spent the work on climbs of their own
+// (stair-2048 so numbered: 0.47 s and 37 MB, 0.02 s and 3 MB tried alone).
 int directAllA(const Source& source, const std::vector<int>& aBegin,
-               const std::vector<int>& aRows, std::vector<int>& applied) {
+               const std::vector<int>& aRows, const std::vector<int>& may,
+               std::vector<int>& applied) {
   const DependencyTable& t = source.dependencies;
-  const int rows = static_cast<int>(source.componentBegin.size()) - 1;
   const int columns = static_cast<int>(source.index.names.size());
   const int count = static_cast<int>(t.leftBegin.size()) - 1;
   // The right side of each dependency cut down, made when it first fires:
@@ -680,7 +686,8 @@ int directAllA(const Source& source, const std::vector<int>& aBegin,
   std::vector<int> missing(count);
   std::vector<unsigned> held(static_cast<std::size_t>(columns), 0);
   std::vector<int> taken;
-  for (int r = 0; r < rows && work <= budget; ++r) {
+  for (std::size_t k = 0; k < may.size() && work <= budget; ++k) {
+    const int r = may[k];
     const auto stamp = static_cast<unsigned>(r) + 1;
     for (int d = 0; d < count; ++d) {
       missing[d] = t.leftBegin[d + 1] - t.leftBegin[d];
@@ -728,7 +735,11 @@ int directAllA(const Source& source, const std::vector<int>& aBegin,
 
 ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
                           std::size_t denseCells) {
-  if (stopAtAllA && !someRowMayTurnAllA(source)) return ChasedTableau();
+  std::vector<int> may;
+  if (stopAtAllA) {
+    may = rowsThatMayTurnAllA(source);
+    if (may.empty()) return ChasedTableau();
+  }
   ChaseState s;
   setUp(s, source, denseCells);
   std::vector<int> aCells(static_cast<std::size_t>(s.rows));
@@ -744,7 +755,7 @@ ChasedTableau chaseSource(const Source& source, bool stopAtAllA,
       tableau.allA = s.allA;
       return tableau;
     }
-    tableau.allA = directAllA(source, s.aBegin, s.aRows, tableau.applied);
+    tableau.allA = directAllA(source, s.aBegin, s.aRows, may, tableau.applied);
     if (tableau.allA >= 0) return tableau;
   } else {
     s.allA = -1;

@@ -44,8 +44,8 @@ struct ChasedTableau {
 // (allA -1, applied empty) when no row can turn all a: none holds every name
 // on no right side or, with no empty left side, none meets every part of the
 // names that the dependencies link. Then, in O(s) besides the first filing's
-// look-ups, it tries the rows in order, while that work lasts, for one that
-// turns all a by the components as they start (each dependency whose left
+// look-ups, it tries the other rows in order, while that work lasts, for one
+// that turns all a by the components as they start (each dependency whose left
 // side it holds gives it the names of the right side that a component
 // holding that left side holds): one found needs no chase.
 //

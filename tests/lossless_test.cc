@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -380,6 +381,53 @@ TEST(Lossless, ManyRows) {
           << "seed " << seed;
     }
   }
+}
+
+// The staircase (a wide component b1 ... bN, the links a,b_i -> b_(i+1)
+// each in a component {a, b_i, b_(i+1)}, and a,b_j -> bN) is lossless by the
+// climb of the row {a, b1, b2} alone, whichever way its names are numbered:
+// the same proof both ways, which replays. With the names renumbered against
+// their order, the rows before that one once spent the work on climbs of
+// their own, and the full chase gave a longer proof.
+TEST(Lossless, StaircaseClimbsEitherWay) {
+  constexpr int kSteps = 1000;
+  std::vector<std::size_t> proofs;
+  for (const bool against : {false, true}) {
+    AttributeSet names = {"a"};
+    for (int i = 1; i <= kSteps; ++i) names.insert("b" + std::to_string(i));
+    std::map<Attribute, Attribute> renamed;
+    int rank = static_cast<int>(names.size());
+    for (const Attribute& name : names) {
+      const std::string n = std::to_string(rank--);
+      renamed[name] = against ? "n" + std::string(4 - n.size(), '0') + n : name;
+    }
+    const std::string a = renamed["a"];
+    const auto step = [&](int i) { return renamed["b" + std::to_string(i)]; };
+    Decomposition decomposition;
+    DependencySet dependencies;
+    AttributeSet wide;
+    for (int i = 1; i <= kSteps; ++i) wide.insert(step(i));
+    decomposition.insert(wide);
+    for (int i = 1; i < kSteps; ++i) {
+      decomposition.insert({a, step(i), step(i + 1)});
+      dependencies.insert({{a, step(i)}, {step(i + 1)}});
+      dependencies.insert({{a, step(i)}, {step(kSteps)}});
+    }
+    const ChasedTableau stopped =
+        chaseSource(numberSource(decomposition, dependencies), true);
+    ASSERT_GE(stopped.allA, 0) << against;
+    const AttributeSet first = {a, step(1), step(2)};
+    EXPECT_EQ(first, *std::next(decomposition.begin(), stopped.allA))
+        << against;
+    proofs.push_back(stopped.applied.size());
+    DependencySet applied;
+    for (const int d : stopped.applied) {
+      applied.insert(*std::next(dependencies.begin(), d));
+    }
+    applied.insert({{a}, {a}});
+    EXPECT_EQ(stopped.allA, chase(decomposition, applied).allA) << against;
+  }
+  EXPECT_EQ(proofs[0], proofs[1]);
 }
 
 // Past the limit the block keeps the verdict and gives the shorter proof.
