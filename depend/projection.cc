@@ -653,10 +653,10 @@ bool project(Projector& projector, const std::vector<int>& relation,
           if (!pool.alive[d]) continue;
           const std::uint64_t bits = pool.signature[d];
           const auto within = [&](std::uint64_t x) { return (x & ~bits) == 0; };
-          if (std::any_of(makers.begin(), makers.end(),
-                          [&](int p) { return within(pool.signature[p]); }) &&
-              std::any_of(restSignatures.begin(), restSignatures.end(),
-                          within)) {
+          if (std::any_of(restSignatures.begin(), restSignatures.end(),
+                          within) &&
+              std::any_of(makers.begin(), makers.end(),
+                          [&](int p) { return within(pool.signature[p]); })) {
             ++mayGo;
           }
         }
