@@ -17,9 +17,10 @@ namespace {
 // kPruned alive makers of its right side to bound the cost.
 constexpr std::size_t kPruned = 256;
 
-// Empties the pool for a relation of m names, keeping what it allocated:
-// page-10000's 41 relations each fill about 20,000 dependencies.
-void reset(EliminationPool& pool, int m) {
+// Empties the pool for a relation of n names and m in all, keeping what it
+// allocated: page-10000's 41 relations each fill about 20,000 dependencies.
+void reset(EliminationPool& pool, int n, int m) {
+  pool.firstListed = n;
   pool.lefts.clear();
   pool.leftBegin.assign(1, 0);
   pool.right.clear();
@@ -153,8 +154,10 @@ void kill(EliminationPool& pool, int id) {
   pool.alive[id] = 0;
   --pool.count;
   --pool.made[pool.right[id]];
-  for (std::size_t i = pool.leftBegin[id]; i < pool.leftBegin[id + 1]; ++i) {
-    --pool.used[pool.lefts[i]];
+  // Left sides ascend, so that the names listed end them.
+  for (std::size_t i = pool.leftBegin[id + 1];
+       i > pool.leftBegin[id] && pool.lefts[i - 1] >= pool.firstListed; --i) {
+    --pool.used[pool.lefts[i - 1]];
   }
 }
 
@@ -418,9 +421,9 @@ void add(EliminationPool& pool, const int* left, const int* leftEnd, int right,
   pool.makersOf[right].push_back(id);
   pool.signaturesOf[right].push_back(signature);
   ++pool.made[right];
-  for (const int* a = left; a != leftEnd; ++a) {
-    pool.usersOf[*a].push_back(id);
-    ++pool.used[*a];
+  for (const int* a = leftEnd; a != left && a[-1] >= pool.firstListed; --a) {
+    pool.usersOf[a[-1]].push_back(id);
+    ++pool.used[a[-1]];
   }
   pool.lefts.insert(pool.lefts.end(), left, leftEnd);
   pool.leftBegin.push_back(pool.lefts.size());
@@ -574,7 +577,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
   }
 
   EliminationPool& pool = s.pool;
-  reset(pool, m);
+  reset(pool, n, m);
   for (const Fd& fd : fds) {
     std::uint64_t signature = 0;
     for (int a : fd.left) signature |= signatureBit(a);
