@@ -586,7 +586,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
   }
   std::vector<int> outside;
   for (int c = n; c < m; ++c) outside.push_back(c);
-  // Per right side: its users in a step, then its makers sure to stay.
+  // Per right side with users in a step: its makers sure to stay.
   std::vector<std::size_t> perSide(static_cast<std::size_t>(m), 0);
   std::vector<std::uint64_t> restSignatures;
   std::vector<std::uint64_t> makerSignatures;
@@ -613,25 +613,29 @@ bool project(Projector& projector, const std::vector<int>& relation,
         pool.right.size() > 16 * budget) {
       return false;
     }
-    // The users go by right side, the commonest first, each side's in the
-    // order taken: what a dependency offered meets, refuses and drops are
-    // all of its own right side, so each side ends the step as it would in
-    // the order taken, and those of one side keep their order among the
-    // ids. A maker of a side there before the step can go in it only if
-    // its left side holds the rest of a user's and a maker's of c: the
+    // The users go by right side, the side of fewest makers first, each
+    // side's in the order taken: what a dependency offered meets, refuses
+    // and drops are all of its own right side, so each side ends the step
+    // as it would in the order taken, and those of one side keep their
+    // order among the ids. A maker of a side there before the step can go in it
+    // only if its left side holds the rest of a user's and a maker's of c: the
     // others stay to its end, with what each side done has made. Once
     // those pass the budget the step can only end past it (page-10000's 40
     // relations past the budget stop so about halfway into their last
     // step: --normal-forms 2.09e9 instructions, 1.95e9 so, 6% less time).
+    // An offer costs about the makers of its side that it is checked
+    // against, and adds about one dependency whatever its side, so that
+    // the sides of fewest makers pass the budget at least cost (1.255e9
+    // instructions, 1.232e9 so, where the commonest side went first).
     // A step that cannot pass the budget keeps the order taken.
     const bool mayFail = pool.count + makers.size() * users.size() > budget;
     std::size_t staying = pool.count;  // at the end of the step, at least
     if (mayFail) {
       std::size_t allowed = kPruned * makers.size() * users.size();
-      for (int u : users) ++perSide[pool.right[u]];
       std::stable_sort(users.begin(), users.end(), [&](int x, int y) {
         const int a = pool.right[x], b = pool.right[y];
-        return perSide[a] != perSide[b] ? perSide[a] > perSide[b] : a < b;
+        return pool.made[a] != pool.made[b] ? pool.made[a] < pool.made[b]
+                                            : a < b;
       });
       for (std::size_t k = 0; k < users.size();) {
         const int right = pool.right[users[k]];
