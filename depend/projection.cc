@@ -625,8 +625,9 @@ bool project(Projector& projector, const std::vector<int>& relation,
     // step: --normal-forms 2.09e9 instructions, 1.95e9 so, 6% less time).
     // An offer costs about the makers of its side that it is checked
     // against, and adds about one dependency whatever its side, so that
-    // the sides of fewest makers pass the budget at least cost (1.255e9
-    // instructions, 1.232e9 so, where the commonest side went first).
+    // the sides of fewest makers pass the budget at least cost
+    // (page-10000: 1.255e9 instructions, 1.232e9 so, where the commonest
+    // side went first).
     // A step that cannot pass the budget keeps the order taken.
     const bool mayFail = pool.count + makers.size() * users.size() > budget;
     std::size_t staying = pool.count;  // at the end of the step, at least
@@ -660,6 +661,8 @@ bool project(Projector& projector, const std::vector<int>& relation,
           if (!pool.alive[d]) continue;
           const std::uint64_t bits = pool.signature[d];
           const auto within = [&](std::uint64_t x) { return (x & ~bits) == 0; };
+          // The side's users are few beside the makers of c, and hold the
+          // maker less often (page-10000: 3% of its instructions).
           if (std::any_of(restSignatures.begin(), restSignatures.end(),
                           within) &&
               std::any_of(makers.begin(), makers.end(),
