@@ -522,14 +522,18 @@ bool project(Projector& projector, const std::vector<int>& relation,
   // --normal-forms 9% of its instructions.
   std::vector<int> lefts;
   std::vector<int> leftBegin{0};
-  // Per offer: its left side's size and first name, which most comparisons
-  // need alone, its left side and its right side.
+  // Per offer: a key that most comparisons need alone, its left side and
+  // its right side. The key holds the left side's size and its first name,
+  // or, where each name fits in 9 bits, its first 6 names, which order
+  // most left sides of a size by themselves (page-10000: 1.224e9
+  // instructions, 1.211e9 so).
   struct Offer {
     std::uint64_t key;
     int left;
     int right;
   };
   std::vector<Offer> offers;
+  const bool packed = m <= 512;  // sizes then fit in 10 bits
   for (int d : deps) {
     const int k = static_cast<int>(leftBegin.size()) - 1;
     const std::size_t from = lefts.size();
@@ -543,9 +547,17 @@ bool project(Projector& projector, const std::vector<int>& relation,
     }
     const auto first = lefts.begin() + static_cast<std::ptrdiff_t>(from);
     leftBegin.push_back(static_cast<int>(lefts.size()));
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(lefts.size() - from) << 32 |
-        (first == lefts.end() ? 0u : static_cast<std::uint32_t>(*first));
+    const std::size_t size = lefts.size() - from;
+    std::uint64_t key;
+    if (packed) {
+      key = static_cast<std::uint64_t>(size) << 54;
+      for (std::size_t i = 0; i < size && i < 6; ++i) {
+        key |= static_cast<std::uint64_t>(first[i]) << (45 - 9 * i);
+      }
+    } else {
+      key = static_cast<std::uint64_t>(size) << 32 |
+            (first == lefts.end() ? 0u : static_cast<std::uint32_t>(*first));
+    }
     for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
       const int right = s.localOf[t.rights[i]];
       if (right >= 0 && !std::binary_search(first, lefts.end(), right)) {
