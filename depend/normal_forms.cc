@@ -713,19 +713,32 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
     return k >= 64 ? kAll : (std::uint64_t{1} << k) - 1;
   };
   std::vector<char> in(n, 1);
-  for (int i = 0; i < n;) {
-    // Start k goes without names i .. i + k; its answer counts while all of
-    // those before i + k went.
-    const int count = std::min(64, n - i);
+  // A name on no right side is reached from no start and stays: only the
+  // others are tried, so that the batch goes on past such a name of the
+  // key rather than starting again after it (page-10000: 1.233e9
+  // instructions, 1.224e9 so).
+  std::vector<char> derived(n, 0);
+  for (const Fd& fd : s.projector.offered) {
+    if (fd.right < n) derived[fd.right] = 1;
+  }
+  std::vector<int> tried;
+  for (int a = 0; a < n; ++a) {
+    if (derived[a]) tried.push_back(a);
+  }
+  const int triedCount = static_cast<int>(tried.size());
+  for (int i = 0; i < triedCount;) {
+    // Start k goes without the names tried i .. i + k; its answer counts
+    // while all of those before i + k went.
+    const int count = std::min(64, triedCount - i);
     clear();
     for (int a = 0; a < n; ++a) {
-      if (!in[a]) continue;
-      c.words[a] = a < i ? kAll : a < i + count ? upTo(a - i) : kAll;
+      if (in[a]) c.words[a] = kAll;
     }
+    for (int k = 0; k < count; ++k) c.words[tried[i + k]] = upTo(k);
     closeAll(c, upTo(count));
     int k = 0;
     for (; k < count; ++k) {
-      const int a = i + k;
+      const int a = tried[i + k];
       if (c.words[a] >> k & 1u) {
         in[a] = 0;
       } else {

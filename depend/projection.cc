@@ -17,9 +17,10 @@ namespace {
 // kPruned alive makers of its right side to bound the cost.
 constexpr std::size_t kPruned = 256;
 
-// Empties the pool for a relation of m names, keeping what it allocated:
-// page-10000's 41 relations each fill about 20,000 dependencies.
-void reset(EliminationPool& pool, int m) {
+// Empties the pool for a relation of n names and m in all, keeping what it
+// allocated: page-10000's 41 relations each fill about 20,000 dependencies.
+void reset(EliminationPool& pool, int n, int m) {
+  pool.firstListed = n;
   pool.lefts.clear();
   pool.leftBegin.assign(1, 0);
   pool.right.clear();
@@ -153,8 +154,10 @@ void kill(EliminationPool& pool, int id) {
   pool.alive[id] = 0;
   --pool.count;
   --pool.made[pool.right[id]];
-  for (std::size_t i = pool.leftBegin[id]; i < pool.leftBegin[id + 1]; ++i) {
-    --pool.used[pool.lefts[i]];
+  // Left sides ascend, so that the names listed end them.
+  for (std::size_t i = pool.leftBegin[id + 1];
+       i > pool.leftBegin[id] && pool.lefts[i - 1] >= pool.firstListed; --i) {
+    --pool.used[pool.lefts[i - 1]];
   }
 }
 
@@ -418,9 +421,9 @@ void add(EliminationPool& pool, const int* left, const int* leftEnd, int right,
   pool.makersOf[right].push_back(id);
   pool.signaturesOf[right].push_back(signature);
   ++pool.made[right];
-  for (const int* a = left; a != leftEnd; ++a) {
-    pool.usersOf[*a].push_back(id);
-    ++pool.used[*a];
+  for (const int* a = leftEnd; a != left && a[-1] >= pool.firstListed; --a) {
+    pool.usersOf[a[-1]].push_back(id);
+    ++pool.used[a[-1]];
   }
   pool.lefts.insert(pool.lefts.end(), left, leftEnd);
   pool.leftBegin.push_back(pool.lefts.size());
@@ -519,14 +522,18 @@ bool project(Projector& projector, const std::vector<int>& relation,
   // --normal-forms 9% of its instructions.
   std::vector<int> lefts;
   std::vector<int> leftBegin{0};
-  // Per offer: its left side's size and first name, which most comparisons
-  // need alone, its left side and its right side.
+  // Per offer: a key that most comparisons need alone, its left side and
+  // its right side. The key holds the left side's size and its first name,
+  // or, where each name fits in 9 bits, its first 6 names, which order
+  // most left sides of a size by themselves (page-10000: 1.224e9
+  // instructions, 1.211e9 so).
   struct Offer {
     std::uint64_t key;
     int left;
     int right;
   };
   std::vector<Offer> offers;
+  const bool packed = m <= 512;  // sizes then fit in 10 bits
   for (int d : deps) {
     const int k = static_cast<int>(leftBegin.size()) - 1;
     const std::size_t from = lefts.size();
@@ -540,9 +547,17 @@ bool project(Projector& projector, const std::vector<int>& relation,
     }
     const auto first = lefts.begin() + static_cast<std::ptrdiff_t>(from);
     leftBegin.push_back(static_cast<int>(lefts.size()));
-    const std::uint64_t key =
-        static_cast<std::uint64_t>(lefts.size() - from) << 32 |
-        (first == lefts.end() ? 0u : static_cast<std::uint32_t>(*first));
+    const std::size_t size = lefts.size() - from;
+    std::uint64_t key;
+    if (packed) {
+      key = static_cast<std::uint64_t>(size) << 54;
+      for (std::size_t i = 0; i < size && i < 6; ++i) {
+        key |= static_cast<std::uint64_t>(first[i]) << (45 - 9 * i);
+      }
+    } else {
+      key = static_cast<std::uint64_t>(size) << 32 |
+            (first == lefts.end() ? 0u : static_cast<std::uint32_t>(*first));
+    }
     for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
       const int right = s.localOf[t.rights[i]];
       if (right >= 0 && !std::binary_search(first, lefts.end(), right)) {
@@ -574,7 +589,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
   }
 
   EliminationPool& pool = s.pool;
-  reset(pool, m);
+  reset(pool, n, m);
   for (const Fd& fd : fds) {
     std::uint64_t signature = 0;
     for (int a : fd.left) signature |= signatureBit(a);
@@ -583,7 +598,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
   }
   std::vector<int> outside;
   for (int c = n; c < m; ++c) outside.push_back(c);
-  // Per right side: its users in a step, then its makers sure to stay.
+  // Per right side with users in a step: its makers sure to stay.
   std::vector<std::size_t> perSide(static_cast<std::size_t>(m), 0);
   std::vector<std::uint64_t> restSignatures;
   std::vector<std::uint64_t> makerSignatures;
@@ -610,25 +625,30 @@ bool project(Projector& projector, const std::vector<int>& relation,
         pool.right.size() > 16 * budget) {
       return false;
     }
-    // The users go by right side, the commonest first, each side's in the
-    // order taken: what a dependency offered meets, refuses and drops are
-    // all of its own right side, so each side ends the step as it would in
-    // the order taken, and those of one side keep their order among the
-    // ids. A maker of a side there before the step can go in it only if
-    // its left side holds the rest of a user's and a maker's of c: the
+    // The users go by right side, the side of fewest makers first, each
+    // side's in the order taken: what a dependency offered meets, refuses
+    // and drops are all of its own right side, so each side ends the step
+    // as it would in the order taken, and those of one side keep their
+    // order among the ids. A maker of a side there before the step can go in it
+    // only if its left side holds the rest of a user's and a maker's of c: the
     // others stay to its end, with what each side done has made. Once
     // those pass the budget the step can only end past it (page-10000's 40
     // relations past the budget stop so about halfway into their last
     // step: --normal-forms 2.09e9 instructions, 1.95e9 so, 6% less time).
+    // An offer costs about the makers of its side that it is checked
+    // against, and adds about one dependency whatever its side, so that
+    // the sides of fewest makers pass the budget at least cost
+    // (page-10000: 1.255e9 instructions, 1.232e9 so, where the commonest
+    // side went first).
     // A step that cannot pass the budget keeps the order taken.
     const bool mayFail = pool.count + makers.size() * users.size() > budget;
     std::size_t staying = pool.count;  // at the end of the step, at least
     if (mayFail) {
       std::size_t allowed = kPruned * makers.size() * users.size();
-      for (int u : users) ++perSide[pool.right[u]];
       std::stable_sort(users.begin(), users.end(), [&](int x, int y) {
         const int a = pool.right[x], b = pool.right[y];
-        return perSide[a] != perSide[b] ? perSide[a] > perSide[b] : a < b;
+        return pool.made[a] != pool.made[b] ? pool.made[a] < pool.made[b]
+                                            : a < b;
       });
       for (std::size_t k = 0; k < users.size();) {
         const int right = pool.right[users[k]];
@@ -653,10 +673,12 @@ bool project(Projector& projector, const std::vector<int>& relation,
           if (!pool.alive[d]) continue;
           const std::uint64_t bits = pool.signature[d];
           const auto within = [&](std::uint64_t x) { return (x & ~bits) == 0; };
-          if (std::any_of(makers.begin(), makers.end(),
-                          [&](int p) { return within(pool.signature[p]); }) &&
-              std::any_of(restSignatures.begin(), restSignatures.end(),
-                          within)) {
+          // The side's users are few beside the makers of c, and hold the
+          // maker less often (page-10000: 3% of its instructions).
+          if (std::any_of(restSignatures.begin(), restSignatures.end(),
+                          within) &&
+              std::any_of(makers.begin(), makers.end(),
+                          [&](int p) { return within(pool.signature[p]); })) {
             ++mayGo;
           }
         }

@@ -46,10 +46,14 @@ struct EliminationPool {
   std::vector<char> alive;
   std::vector<std::vector<int>> makersOf;  // per name, alive ones by age
   std::vector<std::vector<std::uint64_t>> signaturesOf;  // beside makersOf
-  std::vector<char> stale;                // per name: makersOf holds a dead
-  std::vector<std::vector<int>> usersOf;  // per name, dead ones too
-  std::vector<std::size_t> made, used;    // per name: alive makers, users
-  std::size_t count = 0;                  // alive ones
+  std::vector<char> stale;  // per name: makersOf holds a dead
+  // Per name from firstListed on, the users, dead ones too, and the alive
+  // users: the relation's own names below it never go, and nothing asks
+  // for theirs (most of page-10000's left sides in its costliest steps).
+  int firstListed = 0;
+  std::vector<std::vector<int>> usersOf;
+  std::vector<std::size_t> made, used;  // per name: alive makers, users
+  std::size_t count = 0;                // alive ones
 };
 
 // What the projections of one run share: the source's minimal cover,

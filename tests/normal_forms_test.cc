@@ -165,6 +165,31 @@ TEST(NormalForms, PastTheBudget) {
       << out.str();
 }
 
+// The same past the budget, with E -> F, F -> E, E -> G and G -> H inside:
+// the one key shown is shrunk in the relation's order over every name,
+// those on no right side among them: E goes, since F gives it, and then F
+// stays; G and H go.
+TEST(NormalForms, PastTheBudgetTheKeyGoesInOrder) {
+  constexpr int n = 15;
+  AttributeSet relation{"D", "E", "F", "G", "H"}, cs;
+  DependencySet f = {
+      {{"E"}, {"F"}}, {{"F"}, {"E"}}, {{"E"}, {"G"}}, {{"G"}, {"H"}}};
+  AttributeSet key{"F"};
+  for (int i = 1; i <= n; ++i) {
+    const std::string s = std::to_string(i);
+    relation.insert({"A" + s, "B" + s});
+    key.insert({"A" + s, "B" + s});
+    f.insert({{"A" + s}, {"C" + s}});
+    f.insert({{"B" + s}, {"C" + s}});
+    cs.insert("C" + s);
+  }
+  f.insert({cs, {"D"}});
+  const RelationForm form = normalForms({relation}, f).components[0];
+  EXPECT_EQ(Limit::kNames, form.limit);
+  EXPECT_FALSE(form.keysSearched);
+  EXPECT_EQ(std::vector<AttributeSet>{key}, form.keys);
+}
+
 // 1,500 disjoint cycles A_i -> B_i -> C_i -> A_i in one relation: the first
 // key's shrinking goes past the work budget partway, and what is left of it
 // is shrunk cycle by cycle; the greedy order keeps C_i alone of each.
