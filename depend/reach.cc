@@ -27,10 +27,15 @@
 // holders, and at most once in the engine's life one closure for the
 // components it is passed on to, O(s). A reach takes up at most one kept
 // reach, for its words, its names, and the holders and users of its names
-// outside the one kept, O(s); keeping a final reach costs as much. Hence
-// O((m + g) * s) a reach. Memory: the states, the kept answers, the answers
-// passed on, the closures of single names, and the kept reaches and
-// closures each stay within the budget, O(s).
+// outside the one kept, O(s); keeping a final reach costs as much. Each of
+// the g dependencies first asks, for each name of its right side outside
+// the reach, whether a present component may let it in (mayJoin): answered
+// once while the components present stay, reading at most the budget's
+// worth of names, O(s), besides the dependencies by right side, O(s), made
+// once. Hence O((m + g) * s) a reach. Memory: the states, the kept answers,
+// the answers passed on, the closures of single names, and the kept reaches
+// and closures each stay within the budget, O(s); an answer of mayJoin per
+// name, O(n).
 
 namespace fdkeeper {
 
@@ -511,6 +516,9 @@ bool mayJoin(ReachEngine& e, int a) {
                e.makers);
   }
   bool may = false;
+  // Past the budget of names read the answer is maybe, which keeps a name's
+  // answer within O(s).
+  std::size_t read = 0;
   for (int i = e.makerBegin[a]; i < e.makerBegin[a + 1] && !may; ++i) {
     const int d = e.makers[i];
     const int* left = t.lefts.data() + t.leftBegin[d];
@@ -530,7 +538,9 @@ bool mayJoin(ReachEngine& e, int a) {
          h < e.holderBegin[rarest + 1] && !may && e.presentHolders[rarest] > 0;
          ++h) {
       const int c = e.holders[h];
-      if (!e.present[c] || !holds(e, c, a)) continue;
+      read += static_cast<std::size_t>(leftEnd - left) + 1;
+      if (read > e.budget) may = true;
+      if (may || !e.present[c] || !holds(e, c, a)) continue;
       may = std::all_of(left, leftEnd,
                         [&](int b) { return e.onRight[b] || holds(e, c, b); });
     }
