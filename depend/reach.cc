@@ -326,8 +326,8 @@ void closeAtOnce(ReachEngine& e, int c) {
     // name where it is the shorter, so that a visit costs what the part
     // reaches, not the component's names. It carries the ladder with a
     // component of every detour name, visited with one name by a reach of
-    // each detour (--repair on ladderv-5000: 3.4e8 instructions, 6.1e8
-    // reading the component).
+    // each detour (--repair on ladderv-5000: 2.3e8 instructions, 6.1e8
+    // reading the component; ladderrv-4000 with --explain: 1.3e8, 3.7e8).
     const bool narrow = members.size() > 32 * e.part.size();
     // Stopped at a full name, the closure is the part and every name on a
     // right side.
@@ -500,8 +500,8 @@ void run(ReachEngine& e) {
 // a closure only when in its start: so R lets a in only through a
 // dependency making a whose names on no right side R holds all. It carries
 // the ladder with a component of every detour name, which holds them while
-// no reach lets any in (--repair on ladderv-5000: 4.6e8 instructions,
-// 3.5e10 without; ladderrv-4000 with --explain: 1.4e8, 1.9e9 without).
+// no reach lets any in (--repair on ladderv-5000: 2.3e8 instructions,
+// 1.2e10 without; ladderrv-4000 with --explain: 1.3e8, 5.7e9 without).
 bool mayJoin(ReachEngine& e, int a) {
   if (e.presentHolders[a] == 0) return false;
   if (e.joinStamp.empty()) {

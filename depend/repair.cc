@@ -37,10 +37,7 @@ namespace fdkeeper {
 // a key when the one tested is that component, one closure per component,
 // O(m * s). Memory: the engine's O(s), the cover's O(||F|| + min(n, 4096)^2 /
 // 8), per member of a component one verdict and per name one count, and the
-// components groups came through, within ||F||; whether a component wider
-// than 8 names lets a name in, read once per name from the dependencies
-// making it, O(||F||) over the run, and those dependencies by right side,
-// O(s); the searches' marks, O(n),
+// components groups came through, within ||F||; the searches' marks, O(n),
 // and the closures of single names, at most 4,096^2 / 8 bytes. With those
 // closures kept and no empty left side, the reaches of the drop tests are
 // masked: a name that joins reads its holders and, for each, an answer kept

@@ -82,47 +82,14 @@ struct Entries {
   // (--repair on dense-5000: 3.9e8 instructions, 4.8e8 each name with its
   // own).
   NameClosures names;
-  // Per name: -1 unknown, else whether some dependency making it has only
-  // derived names on its left, by the dependencies by right-side name, made
-  // when a wide component is first asked. A wide component whose derived
-  // names could let a name in so is taken to; one that cannot never does,
-  // as a closure of derived names holds no other. It carries the ladder with
-  // a component of every detour name, which no drop test could otherwise
-  // show stays out of the reach that climbs the ladder (--repair on
-  // ladderv-5000: 4.6e8 instructions, 3.5e10 without).
-  std::vector<signed char> freeMade;
-  std::vector<int> makerBegin, makers;
 };
-
-// Returns true when some dependency making a has only derived names on its
-// left.
-bool madeFreely(Entries& entries, Reach& reach, int a) {
-  const DependencyTable& t = tableOf(reach);
-  if (entries.freeMade.empty()) {
-    entries.freeMade.assign(entries.derived.size(), -1);
-    indexByKey(entries.derived.size(), t.rightBegin, t.rights,
-               entries.makerBegin, entries.makers);
-  }
-  signed char& verdict = entries.freeMade[a];
-  if (verdict >= 0) return verdict != 0;
-  bool free = false;
-  for (int i = entries.makerBegin[a]; i < entries.makerBegin[a + 1] && !free;
-       ++i) {
-    const int d = entries.makers[i];
-    free = std::all_of(t.lefts.begin() + t.leftBegin[d],
-                       t.lefts.begin() + t.leftBegin[d + 1],
-                       [&](int b) { return entries.derived[b] != 0; });
-  }
-  verdict = free ? 1 : 0;
-  return free;
-}
 
 bool letsIn(Entries& entries, Reach& reach, int c, int a) {
   const std::vector<int>& members = componentsOf(reach)[c];
   const auto at = static_cast<std::size_t>(
       std::lower_bound(members.begin(), members.end(), a) - members.begin());
   // A wide component could cost more closures than the reach they save.
-  if (members.size() > kWidestTold) return madeFreely(entries, reach, a);
+  if (members.size() > kWidestTold) return true;
   signed char& verdict = entries.lets[entries.letsBegin[c] + at];
   if (verdict >= 0) return verdict != 0;
   entries.from.clear();
@@ -319,8 +286,8 @@ void dropUnneeded(Reach& reach, const DependencyTable& cover,
         }));
     // A holder far wider than the group is searched name by name: the
     // component of every detour name of the ladder holds a name of
-    // thousands of groups (--repair on ladderv-5000: 5.6e8 instructions,
-    // 8.8e8 merging).
+    // thousands of groups (--repair on ladderv-5000: 2.3e8 instructions,
+    // 5.0e8 merging).
     const auto holdsAll = [&](const std::vector<int>& members) {
       if (members.size() <= 16 * names.size()) {
         return std::includes(members.begin(), members.end(), names.begin(),
@@ -358,10 +325,7 @@ void dropUnneeded(Reach& reach, const DependencyTable& cover,
       {},
       {},
       {},
-      {std::vector<Bits>(attributes <= kMemoNames ? attributes : 0), {}},
-      {},
-      {},
-      {}};
+      {std::vector<Bits>(attributes <= kMemoNames ? attributes : 0), {}}};
   // Per group found preserved: the components its reach came through
   // (supportOf), while all of them stay. The same steps preserve it at the
   // test of any other component, with no reach of its own. A drop of one
