@@ -130,8 +130,9 @@ TEST(Repair, ShapesSettledWithoutReaches) {
        "add {a, v1, w1}\nadd {a, v2, w2}\nadd {a, v3, w3, zz}\n"
        "add {v1, w2}\nadd {v2, w3}\nadd {v3, w4}\n6 components added\n"},
       // A wide component of the detours (more than eight names) lets none
-      // in: no reach meets it, as each detour's left side holds a, on no
-      // right side; with a and a rung's w it lets that rung's detour in.
+      // in: each detour is made only beside a, on no right side, which it
+      // lacks; holding a too it still lets none in, and holding a and w2
+      // it holds a,w2 -> v2 whole.
       {"a ladder of four rungs with a wide component of its detours",
        {{"w1", "w2", "w3", "w4"},
         {"a", "w1", "w2"},
