@@ -31,6 +31,9 @@
 //          each as N (up to 5,333 rungs keep the wide line within 31999
 //          bytes), so that the dependencies' order meets each rung before
 //          the rungs above it;
+//   ladderv, ladderrv  the ladder, or the one numbered from the top, with
+//          one more component holding every v_i, in set order: it holds
+//          each detour's name while no reach lets any in;
 //   dense  N dependencies over 1,000 names (left side 1-2 names, right side
 //          1-2) and the one-name decomposition c0: every dependency is lost;
 //   cycle  the cycle c0 -> ... -> c63 -> c0 outside every component,
@@ -195,7 +198,7 @@ void writeFan(int n) {
 
 // Rung i's names are w_i and v_i; reversed, they carry the number n + 1 - i
 // with as many digits as n, so that their order runs against the ladder's.
-void writeLadder(int n, bool reversed) {
+void writeLadder(int n, bool reversed, bool detours) {
   const std::size_t digits = std::to_string(n).size();
   const auto name = [&](char kind, int i) {
     if (!reversed) return kind + std::to_string(i);
@@ -209,6 +212,16 @@ void writeLadder(int n, bool reversed) {
   std::printf("%s\n", wide.c_str());
   for (int i = 1; i < n; ++i) {
     std::printf("a,%s,%s\n", w(i).c_str(), w(i + 1).c_str());
+  }
+  if (detours) {
+    std::vector<std::string> names;
+    for (int i = 1; i < n; ++i) names.push_back(v(i));
+    std::sort(names.begin(), names.end());
+    std::string line;
+    for (const std::string& name : names) {
+      line += (line.empty() ? "" : ",") + name;
+    }
+    std::printf("%s\n", line.c_str());
   }
   std::printf("\n");
   for (int i = 1; i < n; ++i) {
@@ -348,7 +361,7 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "Usage: generate local|chain|wide|mined|stair|stair1|memo|fan|ladder|"
-        "ladderr|dense|cycle|copies|page|stairu N SEED\n");
+        "ladderr|ladderv|ladderrv|dense|cycle|copies|page|stairu N SEED\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -368,8 +381,10 @@ int main(int argc, char** argv) {
     writeMemo(draw, n);
   } else if (kind == "fan") {
     writeFan(n);
-  } else if (kind == "ladder" || kind == "ladderr") {
-    writeLadder(n, kind == "ladderr");
+  } else if (kind == "ladder" || kind == "ladderr" || kind == "ladderv" ||
+             kind == "ladderrv") {
+    writeLadder(n, kind == "ladderr" || kind == "ladderrv",
+                kind == "ladderv" || kind == "ladderrv");
   } else if (kind == "dense") {
     std::printf("c0\n\n");
     const std::vector<int> all = range(1000);

@@ -20,8 +20,8 @@ rows=$BUILD/options.csv
 : >"$rows"
 
 all="local-10000 chain-2000 wide-2000 mined-10000 stair-2048 stair1-2048 \
-memo-65536 fan-2000 ladder-5000 ladderr-4000 dense-5000 cycle-2048 copies-2048 \
-page-10000 stairu-2048"
+memo-65536 fan-2000 ladder-5000 ladderr-4000 ladderv-5000 ladderrv-4000 \
+dense-5000 cycle-2048 copies-2048 page-10000 stairu-2048"
 for sized in $all; do
   kind=${sized%-*}
   n=${sized#*-}

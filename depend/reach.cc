@@ -27,10 +27,15 @@
 // holders, and at most once in the engine's life one closure for the
 // components it is passed on to, O(s). A reach takes up at most one kept
 // reach, for its words, its names, and the holders and users of its names
-// outside the one kept, O(s); keeping a final reach costs as much. Hence
-// O((m + g) * s) a reach. Memory: the states, the kept answers, the answers
-// passed on, the closures of single names, and the kept reaches and
-// closures each stay within the budget, O(s).
+// outside the one kept, O(s); keeping a final reach costs as much. Each of
+// the g dependencies first asks, for each name of its right side outside
+// the reach, whether a present component may let it in (mayJoin): answered
+// once while the components present stay, reading at most the budget's
+// worth of names, O(s), besides the dependencies by right side, O(s), made
+// once. Hence O((m + g) * s) a reach. Memory: the states, the kept answers,
+// the answers passed on, the closures of single names, and the kept reaches
+// and closures each stay within the budget, O(s); an answer of mayJoin per
+// name, O(n).
 
 namespace fdkeeper {
 
@@ -316,16 +321,31 @@ void closeAtOnce(ReachEngine& e, int c) {
     if (!closeByGates(e, c)) return;
   } else {
     ++e.closuresRun;
+    // A part far narrower than its component seldom closes over all of it:
+    // its closure goes without the component as goal and is read name by
+    // name where it is the shorter, so that a visit costs what the part
+    // reaches, not the component's names. It carries the ladder with a
+    // component of every detour name, visited with one name by a reach of
+    // each detour (--repair on ladderv-5000: 2.3e8 instructions, 6.1e8
+    // reading the component; ladderrv-4000 with --explain: 1.3e8, 3.7e8).
+    const bool narrow = members.size() > 32 * e.part.size();
     // Stopped at a full name, the closure is the part and every name on a
     // right side.
-    if (computeClosure(*e.table, e.scratch, e.part, &members, nullptr,
-                       e.anyFull ? &e.full : nullptr)) {
+    if (computeClosure(*e.table, e.scratch, e.part, narrow ? nullptr : &members,
+                       nullptr, e.anyFull ? &e.full : nullptr)) {
       for (int a : members) {
         if (e.onRight[a] ||
             std::binary_search(e.part.begin(), e.part.end(), a)) {
           giveFrom(e, a, c);
         }
       }
+    } else if (narrow && e.scratch.reached.size() < members.size()) {
+      e.given.clear();
+      for (int a : e.scratch.reached) {
+        if (holds(e, c, a)) e.given.push_back(a);
+      }
+      std::sort(e.given.begin(), e.given.end());
+      for (int a : e.given) giveFrom(e, a, c);
     } else {
       for (int a : members) {
         if (reached(e.scratch, a)) giveFrom(e, a, c);
@@ -474,19 +494,75 @@ void run(ReachEngine& e) {
   }
 }
 
+// Returns false when name a joins no reach through the components present
+// but from its start. A component R adds to a reach the names of R in the
+// closure of the reach's part inside R, and a name on no right side is in
+// a closure only when in its start: so R lets a in only through a
+// dependency making a whose names on no right side R holds all. It carries
+// the ladder with a component of every detour name, which holds them while
+// no reach lets any in (--repair on ladderv-5000: 2.3e8 instructions,
+// 1.2e10 without; ladderrv-4000 with --explain: 1.3e8, 5.7e9 without).
+bool mayJoin(ReachEngine& e, int a) {
+  if (e.presentHolders[a] == 0) return false;
+  if (e.joinStamp.empty()) {
+    e.joinStamp.assign(e.reachStamp.size(), 0u);
+    e.joinable.assign(e.reachStamp.size(), 0);
+    e.joinEpoch = 1;
+  }
+  if (e.joinStamp[a] == e.joinEpoch) return e.joinable[a] != 0;
+  const DependencyTable& t = *e.table;
+  if (e.makerBegin.empty()) {
+    indexByKey(e.reachStamp.size(), t.rightBegin, t.rights, e.makerBegin,
+               e.makers);
+  }
+  bool may = false;
+  // Past the budget of names read the answer is maybe, which keeps a name's
+  // answer within O(s).
+  std::size_t read = 0;
+  for (int i = e.makerBegin[a]; i < e.makerBegin[a + 1] && !may; ++i) {
+    const int d = e.makers[i];
+    const int* left = t.lefts.data() + t.leftBegin[d];
+    const int* leftEnd = t.lefts.data() + t.leftBegin[d + 1];
+    if (std::all_of(left, leftEnd, [&](int b) { return e.onRight[b] != 0; })) {
+      may = true;
+      break;
+    }
+    // The holders of the rarest of a and those names are the fewest to read.
+    int rarest = a;
+    for (const int* b = left; b != leftEnd; ++b) {
+      if (!e.onRight[*b] && e.presentHolders[*b] < e.presentHolders[rarest]) {
+        rarest = *b;
+      }
+    }
+    for (int h = e.holderBegin[rarest];
+         h < e.holderBegin[rarest + 1] && !may && e.presentHolders[rarest] > 0;
+         ++h) {
+      const int c = e.holders[h];
+      read += static_cast<std::size_t>(leftEnd - left) + 1;
+      if (read > e.budget) may = true;
+      if (may || !e.present[c] || !holds(e, c, a)) continue;
+      may = std::all_of(left, leftEnd,
+                        [&](int b) { return e.onRight[b] || holds(e, c, b); });
+    }
+  }
+  e.joinStamp[a] = e.joinEpoch;
+  e.joinable[a] = may ? 1 : 0;
+  return may;
+}
+
 bool grow(ReachEngine& e, int d) {
   if (e.known[d]) return true;
   const DependencyTable& t = *e.table;
   if (e.live < 0 || !sameLeft(t, e.live, d)) startReach(e, d);
   e.live = d;
   e.settled = true;
-  // A name outside the left side that no present component holds never
-  // joins the reach: the answer needs no growth, and the reach grows only
-  // when asked for (fan, ladder and dense, where every reach of a lost
+  // A name outside the left side that no present component lets in never
+  // joins the reach (mayJoin): the answer needs no growth, and the reach grows
+  // only when asked for (fan, ladder and dense, where every reach of a lost
   // dependency is long).
   for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
     const int a = t.rights[i];
-    if (!inReach(e, a) && e.presentHolders[a] == 0) {
+    if (!inReach(e, a) && !mayJoin(e, a)) {
       e.settled = false;
       return false;
     }
@@ -544,9 +620,9 @@ void settle(ReachEngine& e) {
 }
 
 // Lists the left sides of the dependencies lost whatever the components
-// give, a name of their right side outside their left side held by no
-// present component: those whose reaches a walk over every loss will grow
-// to their end. The first such dependency of each left side stands for it.
+// give, a name of their right side outside their left side that no present
+// component lets in (mayJoin): those whose reaches a walk over every loss will
+// grow to their end. The first such dependency of each left side stands for it.
 void makeAwaited(ReachEngine& e) {
   const DependencyTable& t = *e.table;
   const int count = static_cast<int>(t.leftBegin.size()) - 1;
@@ -562,7 +638,7 @@ void makeAwaited(ReachEngine& e) {
     bool lost = false;
     for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1] && !lost; ++i) {
       const int a = t.rights[i];
-      lost = e.presentHolders[a] == 0 && !std::binary_search(left, leftEnd, a);
+      lost = !std::binary_search(left, leftEnd, a) && !mayJoin(e, a);
     }
     if (!lost || (listed >= 0 && sameLeft(t, listed, d))) continue;
     listed = d;

@@ -70,7 +70,9 @@ bool currentReachHolds(Reach& reach, int a);
 
 // Has settleOrYield stop at the left sides of the dependencies lost
 // whatever the components give (a name of the right side outside the left
-// side held by no present component), awaited, until the components
+// side that no present component holds, or that each holds without every
+// name on no right side of some dependency making it), awaited, until the
+// components
 // present change. O(1); O(s) at the next settleOrYield.
 void awaitLosses(Reach& reach);
 

@@ -136,6 +136,12 @@ struct ReachEngine {
   // when first needed, as the repair alone asks it.
   std::vector<int> homeBegin, homeOf;
   std::vector<int> presentHolders;  // per attribute
+  // Per name, whether a present component may let it into a reach
+  // (mayJoin), when joinStamp[a] is joinEpoch; a change of the components
+  // present moves the epoch on.
+  std::vector<char> joinable;
+  std::vector<unsigned> joinStamp;
+  unsigned joinEpoch = 0;
   // The dependencies found preserved since the components present last
   // changed, known until they change again.
   std::vector<int> learned;
@@ -210,7 +216,8 @@ struct ReachEngine {
   // map with a node per answer spent 7% of the run on copies-4096 in
   // rehashing and freeing its nodes.
   std::vector<int> answerSlots;
-  std::vector<int> part;  // the part of the component being visited
+  std::vector<int> part;   // the part of the component being visited
+  std::vector<int> given;  // what a narrow part's closure gives, ascending
   ClosureScratch scratch;
   // The closures of single names, a bit per name, made on first need once
   // as many closures have run as there are names, when all of them fit
@@ -444,6 +451,8 @@ inline ReachEngine& engineOf(Reach& reach) { return *reach.engine; }
 
 // reach_tables.cc
 void ensureBuilt(ReachEngine& e);
+// Forgets every answer of mayJoin.
+void forgetJoins(ReachEngine& e);
 bool smallReady(ReachEngine& e);
 void stopSmall(ReachEngine& e);
 

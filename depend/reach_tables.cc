@@ -178,6 +178,7 @@ void indexComponents(ReachEngine& e) {
     if (!e.present[c]) continue;
     for (int a : e.members[c]) ++e.presentHolders[a];
   }
+  forgetJoins(e);
   findHomes(e);
   const std::size_t components = e.members.size();
   e.queued.assign(components, 0);
@@ -250,6 +251,14 @@ void ensureBuilt(ReachEngine& e) {
   ensureMembers(e);
   build(e);
   if (e.budgetAsked) e.budget = e.askedBudget;
+}
+
+void forgetJoins(ReachEngine& e) {
+  if (e.joinStamp.empty()) return;
+  if (++e.joinEpoch == 0) {
+    std::fill(e.joinStamp.begin(), e.joinStamp.end(), 0u);
+    e.joinEpoch = 1;
+  }
 }
 
 // Returns true when the small parts are in use, finding them on the first
@@ -339,6 +348,7 @@ void setPresent(Reach& reach, int c, bool present) {
   e.live = -1;
 
   for (const int& a : e.members[c]) e.presentHolders[a] += present ? 1 : -1;
+  forgetJoins(e);
   for (int i = e.homedBegin[c]; i < e.homedBegin[c + 1]; ++i) {
     const int d = e.homed[i];
     e.homes[d] += present ? 1 : -1;

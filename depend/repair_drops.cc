@@ -284,9 +284,21 @@ void dropUnneeded(Reach& reach, const DependencyTable& cover,
         reach, *std::min_element(names.begin(), names.end(), [&](int x, int y) {
           return held(x) < held(y);
         }));
+    // A holder far wider than the group is searched name by name: the
+    // component of every detour name of the ladder holds a name of
+    // thousands of groups (--repair on ladderv-5000: 2.3e8 instructions,
+    // 5.0e8 merging).
+    const auto holdsAll = [&](const std::vector<int>& members) {
+      if (members.size() <= 16 * names.size()) {
+        return std::includes(members.begin(), members.end(), names.begin(),
+                             names.end());
+      }
+      return std::all_of(names.begin(), names.end(), [&](int a) {
+        return std::binary_search(members.begin(), members.end(), a);
+      });
+    };
     for (const int* c = from; c != to; ++c) {
-      if (std::includes(all[*c].begin(), all[*c].end(), names.begin(),
-                        names.end())) {
+      if (holdsAll(all[*c])) {
         ++homes[g];
         homeOf.push_back(*c);
         homeGroup.push_back(static_cast<int>(g));

@@ -155,9 +155,14 @@ TEST(Explain, RunShowsTheReachesInFullWhenAsked) {
 // grow, and some left sides have a preserved dependency beside the lost
 // ones, listed before them. Either way, fresh or on the verdict's engine,
 // each dependency's line must give its literal reach, once, in set order.
+// One more component of every detour name, widened past 32 names, lets none
+// in; holding b, on no right side, q and w07 too, it lets q into the reach
+// of {b, w06}, which w06 -> w07 brings to w07, and so preserves b,w06 -> q.
 TEST(Explain, LadderEitherWayGivesTheLiteralReaches) {
   const int rungs = 24;
-  for (const bool reversed : {false, true}) {
+  for (int round = 0; round < 6; ++round) {
+    const bool reversed = round % 2 == 1;
+    const int detours = round / 2;  // none, apart, beside b, q and w07
     const auto name = [&](char kind, int i) {
       const int n = reversed ? rungs + 1 - i : i;
       return std::string(1, kind) + (n < 10 ? "0" : "") + std::to_string(n);
@@ -168,6 +173,18 @@ TEST(Explain, LadderEitherWayGivesTheLiteralReaches) {
     DependencySet dependencies;
     for (int i = 1; i <= rungs; ++i) wide.insert(w(i));
     d.insert(wide);
+    if (detours > 0) {
+      AttributeSet all;
+      for (int i = 1; i < rungs; ++i) all.insert(name('v', i));
+      for (int k = 0; k < 12; ++k) all.insert("p" + std::to_string(k));
+      if (detours == 2) {
+        all.insert({"b", "q", w(7)});
+        dependencies.insert({{"b", w(6)}, {"q"}});
+        dependencies.insert({{"b", w(7)}, {"q"}});
+        dependencies.insert({{w(6)}, {w(7)}});
+      }
+      d.insert(all);
+    }
     for (int i = 1; i < rungs; ++i) {
       d.insert({"a", w(i), w(i + 1)});
       dependencies.insert({{"a", w(i)}, {name('v', i)}});
@@ -221,7 +238,8 @@ TEST(Explain, LadderEitherWayGivesTheLiteralReaches) {
       std::ostringstream out;
       writeExplainBlockWithin(out, sections, static_cast<std::size_t>(-1));
       EXPECT_EQ(want, out.str())
-          << (reversed ? "reversed" : "in order") << (shared ? ", shared" : "");
+          << (reversed ? "reversed" : "in order") << (shared ? ", shared" : "")
+          << ", detours " << detours;
     }
   }
 }

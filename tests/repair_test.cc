@@ -96,6 +96,16 @@ TEST(Repair, Cases) {
 // lets their names into, and the cycle's, which give nothing new once the
 // others are there. The run's block, from the numbered source, must be the
 // library's, byte for byte.
+// The ladder of four rungs: a,w_i -> v_i and v_i -> w_(i+1) through
+// detours v_i, and a,w_i -> w4,zz.
+DependencySet ladderOfFour() {
+  return {{{"a", "w1"}, {"v1"}},       {{"v1"}, {"w2"}},
+          {{"a", "w2"}, {"v2"}},       {{"v2"}, {"w3"}},
+          {{"a", "w3"}, {"v3"}},       {{"v3"}, {"w4"}},
+          {{"a", "w1"}, {"w4", "zz"}}, {{"a", "w2"}, {"w4", "zz"}},
+          {{"a", "w3"}, {"w4", "zz"}}};
+}
+
 TEST(Repair, ShapesSettledWithoutReaches) {
   static const struct {
     const char* name;
@@ -119,6 +129,40 @@ TEST(Repair, ShapesSettledWithoutReaches) {
         {{"a", "w3"}, {"w4", "zz"}}},
        "add {a, v1, w1}\nadd {a, v2, w2}\nadd {a, v3, w3, zz}\n"
        "add {v1, w2}\nadd {v2, w3}\nadd {v3, w4}\n6 components added\n"},
+      // A wide component of the detours (more than eight names) lets none
+      // in: each detour is made only beside a, on no right side, which it
+      // lacks; holding a too it still lets none in, and holding a and w2
+      // it holds a,w2 -> v2 whole.
+      {"a ladder of four rungs with a wide component of its detours",
+       {{"w1", "w2", "w3", "w4"},
+        {"a", "w1", "w2"},
+        {"a", "w2", "w3"},
+        {"a", "w3", "w4"},
+        {"p1", "p2", "p3", "p4", "p5", "p6", "v1", "v2", "v3"}},
+       ladderOfFour(),
+       "add {a, p1, p2, p3, p4, p5, p6, w1}\nadd {a, v1, w1}\n"
+       "add {a, v2, w2}\nadd {a, v3, w3, zz}\nadd {v1, w2}\n"
+       "add {v2, w3}\nadd {v3, w4}\n7 components added\n"},
+      {"a ladder of four rungs, its detours beside a in a wide component",
+       {{"w1", "w2", "w3", "w4"},
+        {"a", "w1", "w2"},
+        {"a", "w2", "w3"},
+        {"a", "w3", "w4"},
+        {"a", "p1", "p2", "p3", "p4", "p5", "v1", "v2", "v3"}},
+       ladderOfFour(),
+       "add {a, p1, p2, p3, p4, p5, w1}\nadd {a, v1, w1}\n"
+       "add {a, v2, w2}\nadd {a, v3, w3, zz}\nadd {v1, w2}\n"
+       "add {v2, w3}\nadd {v3, w4}\n7 components added\n"},
+      {"a ladder of four rungs, a wide component letting one detour in",
+       {{"w1", "w2", "w3", "w4"},
+        {"a", "w1", "w2"},
+        {"a", "w2", "w3"},
+        {"a", "w3", "w4"},
+        {"a", "p1", "p2", "p3", "p4", "v1", "v2", "v3", "w2"}},
+       ladderOfFour(),
+       "add {a, p1, p2, p3, p4, w1}\nadd {a, v1, w1}\n"
+       "add {a, v3, w3, zz}\nadd {v2, w3}\nadd {v3, w4}\n"
+       "5 components added\n"},
       {"a fan of three",
        {{"x0", "r1"}, {"x1", "r1"}, {"x2", "r1"}, {"r1", "r2"}},
        {{{"x0"}, {"r1"}},
