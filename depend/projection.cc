@@ -552,7 +552,7 @@ bool project(Projector& projector, const std::vector<int>& relation,
     if (packed) {
       key = static_cast<std::uint64_t>(size) << 54;
       for (std::size_t i = 0; i < size && i < 6; ++i) {
-        key |= static_cast<std::uint64_t>(first[i]) << (45 - 9 * i);
+        key |= static_cast<std::uint64_t>(lefts[from + i]) << (45 - 9 * i);
       }
     } else {
       key = static_cast<std::uint64_t>(size) << 32 |

@@ -201,13 +201,13 @@ TEST(Explain, LadderEitherWayGivesTheLiteralReaches) {
             {{"a", name('x', i) + "_" + std::to_string(k)}, {"y"}});
       }
     }
-    std::map<AttributeSet, AttributeSet> reaches;
+    std::map<AttributeSet, AttributeSet> literalReaches;
     std::string want;
     int lost = 0;
     for (const Dependency& dependency : dependencies) {
-      auto known = reaches.find(dependency.first);
-      if (known == reaches.end()) {
-        known = reaches
+      auto known = literalReaches.find(dependency.first);
+      if (known == literalReaches.end()) {
+        known = literalReaches
                     .emplace(dependency.first,
                              literal::reach(d, dependencies, dependency.first))
                     .first;
