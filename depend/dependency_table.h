@@ -3,6 +3,7 @@
 // the whole set.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -21,6 +22,13 @@ struct DependencyTable {
   std::vector<int> userBegin, users;
   std::vector<int> unconditional;  // dependencies with an empty left side
 };
+
+// Returns true when dependencies d and f have the same left side.
+inline bool sameLeft(const DependencyTable& t, int d, int f) {
+  return std::equal(
+      t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1],
+      t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
+}
 
 // Returns the table of dependencies; index must hold every name in them.
 DependencyTable tabulate(const AttributeIndex& index,

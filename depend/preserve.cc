@@ -161,12 +161,6 @@ bool walk(const Source& source, std::size_t budget, bool all, Reach& reach,
   return none;
 }
 
-bool sameLeftSide(const DependencyTable& t, int d, int f) {
-  return std::equal(
-      t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1],
-      t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
-}
-
 // Grows the reach of lost dependency d to its end, the engine's latest,
 // after the reaches of the awaited losses it stops for (settleOrYield), each
 // in turn after those it stops for, then grows it again from its start to
@@ -199,8 +193,8 @@ void settleLoss(Reach& reach, const DependencyTable& t, int d,
     if (open.empty()) return;
     // The reach of top's left side is final: its dependencies share it.
     int first = top, last = top + 1;
-    while (first > 0 && sameLeftSide(t, first - 1, top)) --first;
-    while (last < count && sameLeftSide(t, last, top)) ++last;
+    while (first > 0 && sameLeft(t, first - 1, top)) --first;
+    while (last < count && sameLeft(t, last, top)) ++last;
     for (int g = first; g < last; ++g) {
       if (visited[g]) continue;
       visited[g] = 1;

@@ -511,10 +511,7 @@ bool mayJoin(ReachEngine& e, int a) {
   }
   if (e.joinStamp[a] == e.joinEpoch) return e.joinable[a] != 0;
   const DependencyTable& t = *e.table;
-  if (e.makerBegin.empty()) {
-    indexByKey(e.reachStamp.size(), t.rightBegin, t.rights, e.makerBegin,
-               e.makers);
-  }
+  ensureMakers(e);
   bool may = false;
   // Past the budget of names read the answer is maybe, which keeps a name's
   // answer within O(s).

@@ -72,8 +72,7 @@ bool currentReachHolds(Reach& reach, int a);
 // whatever the components give (a name of the right side outside the left
 // side that no present component holds, or that each holds without every
 // name on no right side of some dependency making it), awaited, until the
-// components
-// present change. O(1); O(s) at the next settleOrYield.
+// components present change. O(1); O(s) at the next settleOrYield.
 void awaitLosses(Reach& reach);
 
 // Grows the reach of the latest call of reaches, which returned false, to

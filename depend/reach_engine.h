@@ -175,7 +175,8 @@ struct ReachEngine {
   std::vector<int> reachPos, sourceOf;
   std::vector<unsigned> sourceStamp;  // sourceOf[a] holds when the epoch
   bool noting = false;                // set by noteSources
-  // The dependencies by right-side name, made on first need by supportOf.
+  // The dependencies by right-side name, made on first need (ensureMakers)
+  // by supportOf and mayJoin.
   std::vector<int> makerBegin, makers;
   std::vector<unsigned> drawnStamp;  // per component, for supportOf
   unsigned drawnEpoch = 0;
@@ -398,13 +399,6 @@ inline bool whole(const ReachEngine& e) {
   return e.reachOnRight == e.rightNames;
 }
 
-// Returns true when dependencies d and f have the same left side.
-inline bool sameLeft(const DependencyTable& t, int d, int f) {
-  return std::equal(
-      t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1],
-      t.lefts.begin() + t.leftBegin[f], t.lefts.begin() + t.leftBegin[f + 1]);
-}
-
 // Returns the awaited dependency listed under name a whose left side held(b)
 // holds, or -1; those no longer awaited leave the list on the way.
 template <typename Held>
@@ -453,6 +447,8 @@ inline ReachEngine& engineOf(Reach& reach) { return *reach.engine; }
 void ensureBuilt(ReachEngine& e);
 // Forgets every answer of mayJoin.
 void forgetJoins(ReachEngine& e);
+// Makes makerBegin and makers, once.
+void ensureMakers(ReachEngine& e);
 bool smallReady(ReachEngine& e);
 void stopSmall(ReachEngine& e);
 

@@ -18,10 +18,7 @@ bool supportOf(Reach& reach, int d, std::vector<int>& components) {
   if (!e.noting || e.latestSmall) return false;
   // The reach must be the one of d's left side.
   if (e.live < 0 || !sameLeft(t, e.live, d)) return false;
-  if (e.makerBegin.empty()) {
-    indexByKey(e.reachStamp.size(), t.rightBegin, t.rights, e.makerBegin,
-               e.makers);
-  }
+  ensureMakers(e);
   if (e.homeBegin.empty()) {
     indexByKey(t.leftBegin.size() - 1, e.homedBegin, e.homed, e.homeBegin,
                e.homeOf);

@@ -253,6 +253,13 @@ void ensureBuilt(ReachEngine& e) {
   if (e.budgetAsked) e.budget = e.askedBudget;
 }
 
+void ensureMakers(ReachEngine& e) {
+  if (!e.makerBegin.empty()) return;
+  const DependencyTable& t = *e.table;
+  indexByKey(e.reachStamp.size(), t.rightBegin, t.rights, e.makerBegin,
+             e.makers);
+}
+
 void forgetJoins(ReachEngine& e) {
   if (e.joinStamp.empty()) return;
   if (++e.joinEpoch == 0) {
