@@ -469,7 +469,10 @@ Projector projectorOf(const DependencyTable& cover, std::size_t names) {
 // dependencies that mention it by each X -> A where P -> c and Q -> A were
 // there with c in Q and X the names of P and Q but c (Gottlob's
 // resolution): what follows among the other names stays the same. Names go
-// in order of fewest such pairs at the time.
+// in order of least growth at the time: such pairs less the dependencies
+// they replace, as Davis and Putnam's elimination orders its variables
+// (wide-2000: --normal-forms 7.25e8 instructions, 7.68e8 by the pairs
+// alone; page-10000 1% more).
 // The bound: taking the dependencies that can help is a closure and a walk
 // back over the cover, O(||F||), and writing them in the relation's numbers
 // and sorting them O(||F|| * (m + log ||F||)). Each of at most m steps offers
@@ -605,15 +608,20 @@ bool project(Projector& projector, const std::vector<int>& relation,
   std::vector<MakerGroup> groups;  // made at a step's first batch
   std::vector<int> restNames, left;
   Batch batch;
+  // At most (20 * budget)^2, well within 64 bits.
+  const auto growth = [&](int a) {
+    const auto made = static_cast<std::int64_t>(pool.made[a]);
+    const auto used = static_cast<std::int64_t>(pool.used[a]);
+    return made * used - made - used;
+  };
   while (!outside.empty()) {
     std::size_t best = 0;
-    std::size_t bestPairs = pool.made[outside[0]] * pool.used[outside[0]];
+    std::int64_t least = growth(outside[0]);
     for (std::size_t i = 1; i < outside.size(); ++i) {
-      const int a = outside[i];
-      const std::size_t pairs = pool.made[a] * pool.used[a];
-      if (pairs < bestPairs) {
+      const std::int64_t grows = growth(outside[i]);
+      if (grows < least) {
         best = i;
-        bestPairs = pairs;
+        least = grows;
       }
     }
     const int c = outside[best];
