@@ -35,7 +35,12 @@ enum class Limit { kNone, kKeys, kWork, kNames };
 inline constexpr std::size_t kKeyBudget = 1000;
 inline constexpr std::size_t kWorkBudget = std::size_t{1} << 22;
 inline constexpr int kExactNames = 12;
-inline constexpr std::size_t kCoverBudget = 16384;
+// A relation past kCoverBudget costs about what reaching it does, so the
+// budget sets that cost: each of page-10000's 40 relations past it runs up
+// to it, which at 8192 takes --normal-forms to 7 times the plain run and at
+// 16384 to 11 times. No bench family or example decides a relation between
+// the two.
+inline constexpr std::size_t kCoverBudget = 8192;
 
 // The forms of one relation: least holds, and no form above most does;
 // the two are equal once the form is decided. witness, when most is not

@@ -158,7 +158,7 @@ TEST(NormalForms, PastTheBudget) {
   EXPECT_NE(std::string::npos,
             out.str().find(": undetermined: not BCNF; 3NF not decided for a "
                            "relation of over 12 names whose dependencies "
-                           "project to over 16384\n"))
+                           "project to over 8192\n"))
       << out.str();
   EXPECT_NE(std::string::npos,
             out.str().find("; list cut: the search stopped at the first key\n"))
