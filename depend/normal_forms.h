@@ -38,8 +38,11 @@ inline constexpr int kExactNames = 12;
 // A relation past kCoverBudget costs about what reaching it does, so the
 // budget sets that cost: each of page-10000's 40 relations past it runs up
 // to it, which at 8192 takes --normal-forms to 7 times the plain run and at
-// 16384 to 11 times. No bench family or example decides a relation between
-// the two.
+// 16384 to 11 times. The page family goes from every relation decided at
+// N = 200 to none at N = 400; in between, page-300, 8192 decides 11 of its
+// 41 relations where 16384 decided 18. Every other generated source (every
+// kind, N from 1 to 1000, seeds 2 to 5), the bench families and the
+// examples decide the same under both.
 inline constexpr std::size_t kCoverBudget = 8192;
 
 // The forms of one relation: least holds, and no form above most does;
