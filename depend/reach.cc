@@ -254,14 +254,14 @@ void apply(ReachEngine& e, int s, int d) {
   }
 }
 
-// The gate of d has been reached in state s: d applies now, or waits for
-// the rest of its left side.
-void open(ReachEngine& e, int s, int d) {
+// The gate of d, name gate, has been reached in state s: d applies now, or
+// waits for the rest of its left side.
+void open(ReachEngine& e, int s, int d, int gate) {
   const DependencyTable& t = *e.table;
   int counter = -1;
   for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
     const int a = t.lefts[i];
-    if (a == e.gate[d]) continue;
+    if (a == gate) continue;
     const std::size_t slot = e.marks.find(s, a);
     Mark& m = e.marks.at(slot);
     if (m.reached) continue;
@@ -407,7 +407,7 @@ void visit(ReachEngine& e, int c) {
     e.states[s].head = e.nodes[node].next;
     if (e.states[s].head < 0) e.states[s].tail = -1;
     for (int i = e.gateBegin[a]; i < e.gateBegin[a + 1]; ++i) {
-      open(e, s, e.gated[i]);
+      open(e, s, e.gated[i], a);
     }
     for (int w = e.marks.at(e.marks.find(s, a)).wait; w >= 0;
          w = e.nodes[w].next) {

@@ -145,9 +145,9 @@ struct ReachEngine {
   // The dependencies found preserved since the components present last
   // changed, known until they change again.
   std::vector<int> learned;
-  // The gate of each dependency (-1 for an empty left side); attribute a is
-  // the gate of gated[gateBegin[a] .. gateBegin[a + 1]).
-  std::vector<int> gate, gateBegin, gated;
+  // Attribute a is the gate of gated[gateBegin[a] .. gateBegin[a + 1]); a
+  // dependency of empty left side has none.
+  std::vector<int> gateBegin, gated;
   // What dependencies of empty left side give any reach: the closure of the
   // empty set, of which the reach gets the names some present component
   // holds.

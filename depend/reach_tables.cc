@@ -160,16 +160,22 @@ void indexComponents(ReachEngine& e) {
             << 32 |
         static_cast<std::uint32_t>(t.userBegin[a + 1] - t.userBegin[a]);
   }
-  e.gate.resize(count);
-  for (std::size_t d = 0; d < count; ++d) {
-    int gate = -1;
-    // Left sides ascend: on equal counts the first name is the lowest.
-    for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
-      if (gate < 0 || rank[t.lefts[i]] < rank[gate]) gate = t.lefts[i];
+  // The gates by dependency serve only to list the dependencies by gate:
+  // freed then, their memory goes to the homes, which would otherwise take
+  // pages of their own (mined-1000000: 570 page faults fewer; bench family:
+  // throughput, plain / cat).
+  {
+    std::vector<int> gateOf(count);
+    for (std::size_t d = 0; d < count; ++d) {
+      int gate = -1;
+      // Left sides ascend: on equal counts the first name is the lowest.
+      for (int i = t.leftBegin[d]; i < t.leftBegin[d + 1]; ++i) {
+        if (gate < 0 || rank[t.lefts[i]] < rank[gate]) gate = t.lefts[i];
+      }
+      gateOf[d] = gate;
     }
-    e.gate[d] = gate;
+    indexByOneKey(attributes, gateOf, e.gateBegin, e.gated);
   }
-  indexByOneKey(attributes, e.gate, e.gateBegin, e.gated);
   findInert(e);
 
   e.present.resize(e.members.size(), 1);
