@@ -162,7 +162,7 @@ void indexComponents(ReachEngine& e) {
   }
   // The gates by dependency serve only to list the dependencies by gate:
   // freed then, their memory goes to the homes, which would otherwise take
-  // pages of their own (mined-1000000: 570 page faults fewer; bench family:
+  // pages of their own (mined-1000000: 550 page faults fewer; bench family:
   // throughput, plain / cat).
   {
     std::vector<int> gateOf(count);
