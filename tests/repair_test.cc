@@ -106,6 +106,17 @@ DependencySet ladderOfFour() {
           {{"a", "w3"}, {"w4", "zz"}}};
 }
 
+// Its components: the w names together and each rung's a, w_i, w_(i+1),
+// with extra beside them when given.
+Decomposition ladderOfFourComponents(const AttributeSet& extra = {}) {
+  Decomposition d{{"w1", "w2", "w3", "w4"},
+                  {"a", "w1", "w2"},
+                  {"a", "w2", "w3"},
+                  {"a", "w3", "w4"}};
+  if (!extra.empty()) d.insert(extra);
+  return d;
+}
+
 TEST(Repair, ShapesSettledWithoutReaches) {
   static const struct {
     const char* name;
@@ -113,20 +124,7 @@ TEST(Repair, ShapesSettledWithoutReaches) {
     DependencySet dependencies;
     std::string block;
   } cases[] = {
-      {"a ladder of four rungs",
-       {{"w1", "w2", "w3", "w4"},
-        {"a", "w1", "w2"},
-        {"a", "w2", "w3"},
-        {"a", "w3", "w4"}},
-       {{{"a", "w1"}, {"v1"}},
-        {{"v1"}, {"w2"}},
-        {{"a", "w2"}, {"v2"}},
-        {{"v2"}, {"w3"}},
-        {{"a", "w3"}, {"v3"}},
-        {{"v3"}, {"w4"}},
-        {{"a", "w1"}, {"w4", "zz"}},
-        {{"a", "w2"}, {"w4", "zz"}},
-        {{"a", "w3"}, {"w4", "zz"}}},
+      {"a ladder of four rungs", ladderOfFourComponents(), ladderOfFour(),
        "add {a, v1, w1}\nadd {a, v2, w2}\nadd {a, v3, w3, zz}\n"
        "add {v1, w2}\nadd {v2, w3}\nadd {v3, w4}\n6 components added\n"},
       // A wide component of the detours (more than eight names) lets none
@@ -134,31 +132,22 @@ TEST(Repair, ShapesSettledWithoutReaches) {
       // lacks; holding a too it still lets none in, and holding a and w2
       // it holds a,w2 -> v2 whole.
       {"a ladder of four rungs with a wide component of its detours",
-       {{"w1", "w2", "w3", "w4"},
-        {"a", "w1", "w2"},
-        {"a", "w2", "w3"},
-        {"a", "w3", "w4"},
-        {"p1", "p2", "p3", "p4", "p5", "p6", "v1", "v2", "v3"}},
+       ladderOfFourComponents(
+           {"p1", "p2", "p3", "p4", "p5", "p6", "v1", "v2", "v3"}),
        ladderOfFour(),
        "add {a, p1, p2, p3, p4, p5, p6, w1}\nadd {a, v1, w1}\n"
        "add {a, v2, w2}\nadd {a, v3, w3, zz}\nadd {v1, w2}\n"
        "add {v2, w3}\nadd {v3, w4}\n7 components added\n"},
       {"a ladder of four rungs, its detours beside a in a wide component",
-       {{"w1", "w2", "w3", "w4"},
-        {"a", "w1", "w2"},
-        {"a", "w2", "w3"},
-        {"a", "w3", "w4"},
-        {"a", "p1", "p2", "p3", "p4", "p5", "v1", "v2", "v3"}},
+       ladderOfFourComponents(
+           {"a", "p1", "p2", "p3", "p4", "p5", "v1", "v2", "v3"}),
        ladderOfFour(),
        "add {a, p1, p2, p3, p4, p5, w1}\nadd {a, v1, w1}\n"
        "add {a, v2, w2}\nadd {a, v3, w3, zz}\nadd {v1, w2}\n"
        "add {v2, w3}\nadd {v3, w4}\n7 components added\n"},
       {"a ladder of four rungs, a wide component letting one detour in",
-       {{"w1", "w2", "w3", "w4"},
-        {"a", "w1", "w2"},
-        {"a", "w2", "w3"},
-        {"a", "w3", "w4"},
-        {"a", "p1", "p2", "p3", "p4", "v1", "v2", "v3", "w2"}},
+       ladderOfFourComponents(
+           {"a", "p1", "p2", "p3", "p4", "v1", "v2", "v3", "w2"}),
        ladderOfFour(),
        "add {a, p1, p2, p3, p4, w1}\nadd {a, v1, w1}\n"
        "add {a, v3, w3, zz}\nadd {v2, w3}\nadd {v3, w4}\n"
