@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/line_reader.h"
+#include "cli/memory.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/sections.h"
@@ -54,25 +55,7 @@ int report(const char* source, const char* destination,
     closeLines(input);
     return say(out, kCantOpenOutput + std::string(destination), kExitFileError);
   }
-  // The C library maps each large block afresh and unmaps it when freed,
-  // taking its pages away, until a freed block shows that blocks of that
-  // size come and go; then it serves them from its heap, whose freed pages
-  // it hands out again (glibc: the mapping threshold follows the largest
-  // block freed, up to 32 MB). One block of the source's size, taken and
-  // freed at once and its pages never touched, sets that at the start, so
-  // that the arrays reading makes and frees (the interning table as it
-  // grows, the sort's) leave their pages to those that follow
-  // (copies-4096: 6,590 page faults against 5,250; bench family:
-  // throughput, plain / cat). Other C libraries, the page's among them,
-  // would only keep the block.
-#if defined(__GLIBC__)
-  {
-    const std::size_t size = std::min(input.size, std::size_t{16} << 20);
-    const std::unique_ptr<char[]> block(new char[size + 1]);
-    // A volatile store keeps the block from being left out.
-    *static_cast<volatile char*>(block.get()) = 0;
-  }
-#endif
+  prepareMemory(input.size);
   Sections sections = readSections(input, output);
   for (std::size_t i = 0; i < chosen.size(); ++i) {
     if (chosen[i] && options()[i].countsUnread) {

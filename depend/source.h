@@ -89,9 +89,11 @@ struct SourceBuilder {
   // 32 and its number + 1 below, so that a slot of another name is passed
   // over without a look at its bytes.
   std::vector<std::uint64_t> slots;
-  // The latest name of at most 8 bytes of each of 256 classes, by its bytes
-  // as a word and its length, so that a short name seen again is found with
-  // a compare of a word and no look at the slots (empty before the first).
+  // The latest name of at most 8 bytes of each of 1,024 classes, by its
+  // bytes as a word and its length, so that a short name seen again is found
+  // with a compare of a word and no look at the slots (empty before the
+  // first). 256 classes let more of a few dozen names evict one another:
+  // mined-1000000 took 2 % longer (bench family: throughput, plain / cat).
   struct Recent {
     std::uint64_t word = 0;
     std::size_t length = ~std::size_t{0};
@@ -137,8 +139,8 @@ inline std::uint64_t shortWord(std::string_view name) {
 inline int intern(SourceBuilder& builder, std::string_view name) {
   if (name.size() > 8) return internName(builder, name);
   const std::uint64_t word = shortWord(name);
-  const std::size_t at = ((word ^ name.size()) * 0x9E3779B97F4A7C15u) >> 56;
-  if (builder.recent.empty()) builder.recent.resize(256);
+  const std::size_t at = ((word ^ name.size()) * 0x9E3779B97F4A7C15u) >> 54;
+  if (builder.recent.empty()) builder.recent.resize(1024);
   SourceBuilder::Recent& recent = builder.recent[at];
   if (recent.word == word && recent.length == name.size()) {
     return recent.number;
