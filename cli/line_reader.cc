@@ -29,8 +29,8 @@ bool readMore(LineReader& reader) {
   std::memmove(reader.block.data(), reader.block.data() + reader.next, kept);
   reader.next = 0;
   reader.filled = kept;
-  const std::size_t got = std::fread(reader.block.data() + kept, 1,
-                                     reader.block.size() - kept, reader.file);
+  const std::size_t got =
+      std::fread(reader.block.data() + kept, 1, kBlock - kept, reader.file);
   if (std::ferror(reader.file)) {
     if (got > 0) {
       reader.failsAfterBlock = true;
@@ -51,7 +51,7 @@ bool openLines(const char* path, LineReader& reader) {
   std::error_code unknown;
   const auto size = std::filesystem::file_size(path, unknown);
   if (!unknown) reader.size = static_cast<std::size_t>(size);
-  reader.block.resize(kBlock);
+  reader.block.resize(kBlock + kLineSlack);
   readMore(reader);
   return true;
 }

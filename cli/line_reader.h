@@ -14,17 +14,22 @@ namespace fdkeeper {
 // holds at most 31999. Longer lines are cut, and reading stops there.
 inline constexpr std::size_t kMaxLine = 31999;
 
+// Every line nextLine returns is followed in the reader's block by at least
+// this many readable bytes, so that a line may be read eight bytes a load.
+inline constexpr std::size_t kLineSlack = 8;
+
 struct LineReader {
   std::FILE* file = nullptr;
-  std::vector<char> block;  // bytes read from the file, not yet taken
-  std::size_t next = 0;     // first untaken byte of block
-  std::size_t filled = 0;   // bytes of block that hold data
-  bool atEnd = false;       // the input is exhausted
-  bool failed = false;      // a line was too long; every later read is empty
-  bool broken = false;      // the file could not be read
-  std::size_t size = 0;     // the file's size when known, else 0
-  std::size_t lines = 0;    // lines read so far: the number of the last one
-  bool cutAtNul = false;    // the last line read held a NUL and ends there
+  // Bytes read from the file, not yet taken, and kLineSlack bytes more.
+  std::vector<char> block;
+  std::size_t next = 0;    // first untaken byte of block
+  std::size_t filled = 0;  // bytes of block that hold data
+  bool atEnd = false;      // the input is exhausted
+  bool failed = false;     // a line was too long; every later read is empty
+  bool broken = false;     // the file could not be read
+  std::size_t size = 0;    // the file's size when known, else 0
+  std::size_t lines = 0;   // lines read so far: the number of the last one
+  bool cutAtNul = false;   // the last line read held a NUL and ends there
   // A read failed after giving the bytes held: the file counts as broken
   // once they are taken, as it would with blocks ending at the failure.
   bool failsAfterBlock = false;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,66 @@ void forEachName(std::string_view list, Take&& take) {
     if (at == end) return;
     ++at;
   }
+}
+
+// The bytes of a line that shape a dependency line, one bit a byte (bit i
+// for line[i]), read eight bytes a step with no branch on a byte: names are
+// a few bytes long, and a branch at each comma was mispredicted often enough
+// to cost more than the bytes (bench family: throughput, plain / cat).
+struct LineMasks {
+  std::uint64_t comma = 0, dash = 0, greater = 0, space = 0;
+};
+
+// Lines of at most this many bytes have masks.
+inline constexpr std::size_t kMaskedLine = 64;
+
+// Returns true on a machine that stores the lowest byte of a word first, as
+// the masks and the loads of names read them.
+inline bool littleEndian() {
+  const std::uint32_t one = 1;
+  unsigned char first;
+  std::memcpy(&first, &one, 1);
+  return first == 1;
+}
+
+// Returns 0x80 in each byte of word that is byte, else 0, exactly: with no
+// borrow from one byte into the next.
+inline std::uint64_t bytesEqual(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  const std::uint64_t y = word ^ (0x0101010101010101u * byte);
+  return ~(((y & kLow7) + kLow7) | y | kLow7);
+}
+
+// The high bits of the eight bytes of a word, byte i at bit i.
+inline std::uint64_t highBits(std::uint64_t word) {
+  return ((word >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// Returns the masks of a line of at most kMaskedLine bytes followed by at
+// least 7 readable bytes (see kLineSlack), on a little-endian machine;
+// space is only told apart from 0.
+inline LineMasks lineMasks(std::string_view line) {
+  LineMasks masks;
+  std::size_t at = 0;
+  std::uint64_t word;
+  for (; at + 8 <= line.size(); at += 8) {
+    std::memcpy(&word, line.data() + at, 8);
+    masks.comma |= highBits(bytesEqual(word, ',')) << at;
+    masks.dash |= highBits(bytesEqual(word, '-')) << at;
+    masks.greater |= highBits(bytesEqual(word, '>')) << at;
+    masks.space |= bytesEqual(word, ' ');
+  }
+  if (at < line.size()) {
+    // The bytes past the line belong to no mask.
+    std::memcpy(&word, line.data() + at, 8);
+    const std::size_t rest = line.size() - at;
+    const std::uint64_t within = (std::uint64_t{1} << (8 * rest)) - 1;
+    masks.comma |= highBits(bytesEqual(word, ',') & within) << at;
+    masks.dash |= highBits(bytesEqual(word, '-') & within) << at;
+    masks.greater |= highBits(bytesEqual(word, '>') & within) << at;
+    masks.space |= bytesEqual(word, ' ') & within;
+  }
+  return masks;
 }
 
 // Appends to names the names forEachName gives.

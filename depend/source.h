@@ -114,8 +114,10 @@ struct SourceBuilder {
 int internName(SourceBuilder& builder, std::string_view name);
 
 // The bytes of a name of at most 8 bytes as a word, which with the length
-// tells the name: two loads that may overlap, or three bytes for fewer than
-// four, with no loop and no read past the name.
+// tells the name: on a little-endian machine the first byte lowest and zeros
+// above the last, as a load of eight bytes masked to the name gives them.
+// Two loads that may overlap, or three bytes for fewer than four, with no
+// loop and no read past the name.
 inline std::uint64_t shortWord(std::string_view name) {
   const char* at = name.data();
   const std::size_t size = name.size();
@@ -129,16 +131,18 @@ inline std::uint64_t shortWord(std::string_view name) {
   const auto byte = [&](std::size_t i) {
     return std::uint64_t{static_cast<unsigned char>(at[i])};
   };
-  return byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+  const std::uint64_t bytes =
+      byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+  return bytes & ((std::uint64_t{1} << (8 * size)) - 1);
 }
 
-// internName, through the latest short names first: most names read are
-// short and seen before, and a hit costs a few instructions where the
-// table took a hundred (mined-100000: 2.08e8 instructions in all, 1.83e8
-// so; bench family: throughput, plain / cat).
-inline int intern(SourceBuilder& builder, std::string_view name) {
-  if (name.size() > 8) return internName(builder, name);
-  const std::uint64_t word = shortWord(name);
+// intern for a name of at most 8 bytes whose shortWord is word: through the
+// latest short names first, since most names read are short and seen
+// before, and a hit costs a few instructions where the table took a hundred
+// (mined-100000: 2.08e8 instructions in all, 1.83e8 so; bench family:
+// throughput, plain / cat).
+inline int internShort(SourceBuilder& builder, std::string_view name,
+                       std::uint64_t word) {
   const std::size_t at = ((word ^ name.size()) * 0x9E3779B97F4A7C15u) >> 54;
   if (builder.recent.empty()) builder.recent.resize(1024);
   SourceBuilder::Recent& recent = builder.recent[at];
@@ -148,6 +152,12 @@ inline int intern(SourceBuilder& builder, std::string_view name) {
   const int number = internName(builder, name);
   recent = {word, name.size(), number};
   return number;
+}
+
+// internName, through internShort for a short name.
+inline int intern(SourceBuilder& builder, std::string_view name) {
+  if (name.size() > 8) return internName(builder, name);
+  return internShort(builder, name, shortWord(name));
 }
 
 // Appends number to the set being read into records (builder.components or

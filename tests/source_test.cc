@@ -68,13 +68,17 @@ Source parsedSource(const std::vector<std::string>& components,
 }
 
 // Lines with repeated names and sets, spaces around names, the empty name,
-// tabs, bytes above ASCII, a proper prefix, case, lines with no arrow or
-// two, and an empty left or right side; now and then a long list that
-// shares its first names with the other long lists, so that sets differ only
-// past what a short key holds.
+// tabs, bytes above ASCII, a proper prefix, case, names of eight bytes and
+// of nine, dashes and '>' inside names, lines with no arrow or two, and an
+// empty left or right side; now and then a long list that shares its first
+// names with the other long lists, so that sets differ only past what a
+// short key holds, and lines pass 64 bytes.
 std::string drawLine(std::mt19937& rng, bool dependency) {
-  static const char* const kNames[] = {"",    "A",    "AB", "B",  "a",
-                                       "A\t", "\xE9", " C", "C ", "D"};
+  static const char* const kNames[] = {
+      "",   "A",        "AB",        "B",  "a",  "A\t", "\xE9",
+      " C", "C ",       "D",         "-",  ">",  "a-",  "\xAD>",
+      "-C", "abcdefgh", "abcdefghi", "B-", "z>", "ab,"};
+  constexpr unsigned kCount = sizeof kNames / sizeof kNames[0];
   const auto below = [&](unsigned n) { return rng() % n; };
   const auto names = [&] {
     std::string list;
@@ -84,10 +88,10 @@ std::string drawLine(std::mt19937& rng, bool dependency) {
              std::to_string(below(300));
     }
     for (unsigned i = below(4); i > 0; --i) {
-      list += kNames[below(10)];
+      list += kNames[below(kCount)];
       if (i > 1) list += ",";
     }
-    return list.empty() ? std::string(kNames[1 + below(9)]) : list;
+    return list.empty() ? std::string(kNames[1 + below(kCount - 1)]) : list;
   };
   if (!dependency) return names();
   switch (below(10)) {
@@ -99,8 +103,11 @@ std::string drawLine(std::mt19937& rng, bool dependency) {
       return "->" + names();
     case 3:
       return names() + "->";
-    default:
+    case 4:
+    case 5:
       return names() + " -> " + names();
+    default:
+      return names() + "->" + names();
   }
 }
 
