@@ -60,9 +60,15 @@ bool splitSides(std::string_view line, std::string_view& left,
 AttributeSet readDecomp(const std::string& line) { return namesOf(line); }
 
 Dependency readDependency(const std::string& line) {
-  std::string_view left, right;
-  if (!splitSides(line, left, right)) return {};
-  return {namesOf(left), namesOf(right)};
+  Dependency dependency;
+  bool right = false;
+  const bool taken = forEachSideName(
+      line, false,
+      [&](std::string_view name) {
+        (right ? dependency.second : dependency.first).emplace(name);
+      },
+      [&] { right = true; });
+  return taken ? dependency : Dependency{};
 }
 
 }  // namespace fdkeeper

@@ -79,10 +79,11 @@ inline std::uint64_t highBits(std::uint64_t word) {
   return ((word >> 7) * 0x0102040810204080u) >> 56;
 }
 
-// Returns the masks of a line of at most kMaskedLine bytes followed by at
-// least 7 readable bytes (see kLineSlack), on a little-endian machine;
-// space is only told apart from 0.
-inline LineMasks lineMasks(std::string_view line) {
+// Returns the masks of a line of at most kMaskedLine bytes, on a
+// little-endian machine; space is only told apart from 0. With padded, at
+// least 7 readable bytes follow the line (see kLineSlack) and its last
+// bytes are read in one load.
+inline LineMasks lineMasks(std::string_view line, bool padded) {
   LineMasks masks;
   std::size_t at = 0;
   std::uint64_t word;
@@ -94,9 +95,10 @@ inline LineMasks lineMasks(std::string_view line) {
     masks.space |= bytesEqual(word, ' ');
   }
   if (at < line.size()) {
-    // The bytes past the line belong to no mask.
-    std::memcpy(&word, line.data() + at, 8);
     const std::size_t rest = line.size() - at;
+    word = 0;
+    std::memcpy(&word, line.data() + at, padded ? 8 : rest);
+    // The bytes past the line belong to no mask.
     const std::uint64_t within = (std::uint64_t{1} << (8 * rest)) - 1;
     masks.comma |= highBits(bytesEqual(word, ',') & within) << at;
     masks.dash |= highBits(bytesEqual(word, '-') & within) << at;
@@ -114,6 +116,50 @@ void splitNames(std::string_view list, std::vector<std::string_view>& names);
 // gives the empty dependency.
 bool splitSides(std::string_view line, std::string_view& left,
                 std::string_view& right);
+
+// The one reading of a dependency line, for the run and readDependency
+// alike: when the line holds exactly one "->", calls take(name) for each
+// name of its left side as forEachName gives them, then endSide(), then the
+// same for its right side, and returns true; returns false, having called
+// nothing, for any other line. padded as for lineMasks. A line of at most
+// kMaskedLine bytes with no space, as nearly every line of a mined source
+// is, is split at the places its masks give, with no search of its bytes
+// (mined-1000000: 1.40e9 instructions in all, 1.30e9 so; bench family:
+// throughput, plain / cat).
+template <typename Take, typename EndSide>
+bool forEachSideName(std::string_view line, bool padded, Take&& take,
+                     EndSide&& endSide) {
+  if (line.size() <= kMaskedLine && littleEndian()) {
+    const LineMasks masks = lineMasks(line, padded);
+    const std::uint64_t arrow = masks.dash & (masks.greater >> 1);
+    if (arrow == 0 || (arrow & (arrow - 1)) != 0) return false;
+    if (masks.space == 0) {
+      std::size_t begin = 0;
+      for (std::uint64_t ends = masks.comma | arrow;; ends &= ends - 1) {
+        const std::size_t end =
+            ends == 0 ? line.size()
+                      : static_cast<std::size_t>(__builtin_ctzll(ends));
+        take(line.substr(begin, end - begin));
+        if (ends == 0) break;
+        if ((ends & (~ends + 1)) == arrow) {
+          endSide();
+          begin = end + 2;
+        } else {
+          begin = end + 1;
+        }
+      }
+      endSide();
+      return true;
+    }
+  }
+  std::string_view left, right;
+  if (!splitSides(line, left, right)) return false;
+  forEachName(left, take);
+  endSide();
+  forEachName(right, take);
+  endSide();
+  return true;
+}
 
 // Returns the component a line names: its comma-separated names, trimmed. A
 // line without a comma gives a component of its one trimmed name.

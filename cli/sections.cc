@@ -129,61 +129,27 @@ void takeComponent(Taking& taking, Reading& reading, const LineReader& input,
   }
 }
 
-// Takes a dependency line of at most kMaskedLine bytes with one arrow and
-// no space, as most lines are, from its masks: its names end where the
-// commas and the arrow stand, each short name read in one load, with no
-// search of its bytes. Returns false, having taken nothing, for any other
-// line. The line is one that nextLine gave (see kLineSlack).
-bool takePlainDependency(Taking& taking, std::string_view line,
-                         std::size_t number) {
-  if (line.size() > kMaskedLine || !littleEndian()) return false;
-  const LineMasks masks = lineMasks(line);
-  const std::uint64_t arrow = masks.dash & (masks.greater >> 1);
-  if (arrow == 0 || (arrow & (arrow - 1)) != 0 || masks.space != 0) {
-    return false;
-  }
+// A line of the wrong shape gives the empty dependency; the checks on why
+// run on those lines alone.
+void takeDependency(Taking& taking, Reading& reading, std::string_view line,
+                    std::size_t number) {
   Records& records = taking.builder.dependencies;
   const std::size_t start = records.size();
-  std::size_t begin = 0;
-  for (std::uint64_t ends = masks.comma | arrow;; ends &= ends - 1) {
-    const std::size_t end =
-        ends == 0 ? line.size()
-                  : static_cast<std::size_t>(__builtin_ctzll(ends));
-    const std::string_view name = line.substr(begin, end - begin);
+  // The line is one that nextLine gave (see kLineSlack): a short name is
+  // read in one load, masked to its bytes, which is its shortWord.
+  const auto take = [&](std::string_view name) {
     int n;
-    if (name.size() <= 8) {
+    if (name.size() <= 8 && littleEndian()) {
       std::uint64_t word;
       std::memcpy(&word, name.data(), 8);
       if (name.size() < 8) word &= (std::uint64_t{1} << (8 * name.size())) - 1;
       n = internShort(taking.builder, name, word);
     } else {
-      n = internName(taking.builder, name);
+      n = intern(taking.builder, name);
     }
     addName(taking, n, records, taking.dependencyLineOf, number);
-    if (ends == 0) break;
-    if ((ends & (~ends + 1)) == arrow) {
-      closeSet(records);
-      begin = end + 2;
-    } else {
-      begin = end + 1;
-    }
-  }
-  closeSet(records);
-  dropRepeat(records, taking.lastDependency, start);
-  return true;
-}
-
-// A line of the wrong shape gives the empty dependency; the checks on why
-// run on those lines alone.
-void takeDependency(Taking& taking, Reading& reading, std::string_view line,
-                    std::size_t number) {
-  if (takePlainDependency(taking, line, number)) return;
-  Records& records = taking.builder.dependencies;
-  const std::size_t start = records.size();
-  std::string_view left, right;
-  if (splitSides(line, left, right)) {
-    addNames(taking, left, records, taking.dependencyLineOf, number);
-    addNames(taking, right, records, taking.dependencyLineOf, number);
+  };
+  if (forEachSideName(line, true, take, [&] { closeSet(records); })) {
     dropRepeat(records, taking.lastDependency, start);
     return;
   }

@@ -44,9 +44,19 @@ TEST(Parse, Dependencies) {
       {"   ", "{} -> {}"},
       {"A,,B->C", "{\"\", A, B} -> {C}"},
       {"\xE9,a->\tB", "{a, \xE9} -> {\tB}"},
+      {"abcdefg->h,i", "{abcdefg} -> {h, i}"},  // the arrow across 8 bytes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.want, toString(readDependency(c.line))) << '"' << c.line << '"';
+  }
+  // Lines about 64 bytes long, split by their masks up to 64 bytes and by
+  // searches past it.
+  for (std::size_t size = 62; size <= 66; ++size) {
+    const std::string left(size - 5, 'a');
+    EXPECT_EQ("{" + left + "} -> {b, c}",
+              toString(readDependency(left + "->b,c")))
+        << size;
+    EXPECT_EQ("{} -> {}", toString(readDependency(left + "->b->"))) << size;
   }
 }
 
