@@ -68,8 +68,8 @@ void prepareMemory(std::size_t sourceSize) {
   // freed, up to 32 MB). One block of the source's size, taken and freed at
   // once and its pages never touched, sets that at the start, so that the
   // arrays reading makes and frees (the interning table as it grows, the
-  // sort's) leave their pages to those that follow (copies-4096: 6,590 page
-  // faults against 5,250; bench family: throughput, plain / cat).
+  // sort's) leave their pages to those that follow (mined-100000: 1,455
+  // page faults against 1,202; bench family: throughput, plain / cat).
   void* block = std::malloc(sourceSize + 1);
   // A volatile store keeps the block from being left out.
   if (block != nullptr) *static_cast<volatile char*>(block) = 0;
