@@ -129,11 +129,17 @@ bool splitSides(std::string_view line, std::string_view& left,
 template <typename Take, typename EndSide>
 bool forEachSideName(std::string_view line, bool padded, Take&& take,
                      EndSide&& endSide) {
+  std::string_view left, right;
   if (line.size() <= kMaskedLine && littleEndian()) {
     const LineMasks masks = lineMasks(line, padded);
     const std::uint64_t arrow = masks.dash & (masks.greater >> 1);
     if (arrow == 0 || (arrow & (arrow - 1)) != 0) return false;
-    if (masks.space == 0) {
+    // Spaces to trim: the sides, as the masks place the arrow.
+    if (masks.space != 0) {
+      const auto at = static_cast<std::size_t>(__builtin_ctzll(arrow));
+      left = line.substr(0, at);
+      right = line.substr(at + 2);
+    } else {
       std::size_t begin = 0;
       for (std::uint64_t ends = masks.comma | arrow;; ends &= ends - 1) {
         const std::size_t end =
@@ -151,9 +157,9 @@ bool forEachSideName(std::string_view line, bool padded, Take&& take,
       endSide();
       return true;
     }
+  } else if (!splitSides(line, left, right)) {
+    return false;
   }
-  std::string_view left, right;
-  if (!splitSides(line, left, right)) return false;
   forEachName(left, take);
   endSide();
   forEachName(right, take);

@@ -135,18 +135,12 @@ void takeDependency(Taking& taking, Reading& reading, std::string_view line,
                     std::size_t number) {
   Records& records = taking.builder.dependencies;
   const std::size_t start = records.size();
-  // The line is one that nextLine gave (see kLineSlack): a short name is
-  // read in one load, masked to its bytes, which is its shortWord.
+  // The line is one that nextLine gave (see kLineSlack), so that a short
+  // name's word is one load.
   const auto take = [&](std::string_view name) {
-    int n;
-    if (name.size() <= 8 && littleEndian()) {
-      std::uint64_t word;
-      std::memcpy(&word, name.data(), 8);
-      if (name.size() < 8) word &= (std::uint64_t{1} << (8 * name.size())) - 1;
-      n = internShort(taking.builder, name, word);
-    } else {
-      n = intern(taking.builder, name);
-    }
+    const int n = name.size() <= 8 && littleEndian()
+                      ? internShort(taking.builder, name, paddedShortWord(name))
+                      : intern(taking.builder, name);
     addName(taking, n, records, taking.dependencyLineOf, number);
   };
   if (forEachSideName(line, true, take, [&] { closeSet(records); })) {

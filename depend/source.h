@@ -136,6 +136,15 @@ inline std::uint64_t shortWord(std::string_view name) {
   return bytes & ((std::uint64_t{1} << (8 * size)) - 1);
 }
 
+// shortWord on a little-endian machine, for a name followed by readable
+// bytes up to its eighth: one load, masked to the name.
+inline std::uint64_t paddedShortWord(std::string_view name) {
+  std::uint64_t word;
+  std::memcpy(&word, name.data(), 8);
+  if (name.size() < 8) word &= (std::uint64_t{1} << (8 * name.size())) - 1;
+  return word;
+}
+
 // intern for a name of at most 8 bytes whose shortWord is word: through the
 // latest short names first, since most names read are short and seen
 // before, and a hit costs a few instructions where the table took a hundred
