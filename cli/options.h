@@ -10,12 +10,15 @@
 
 namespace fdkeeper {
 
-// Writes an option's block to out from what the run read of the source.
-using WriteBlock = void (*)(std::ostream& out, const Sections& sections);
+// Writes an option's block to out from what the run read of the source and
+// the option's value (empty for an option without one).
+using WriteBlock = void (*)(std::ostream& out, const Sections& sections,
+                            const std::string& value);
 
 struct Option {
-  const char* name;  // as typed, "--explain"
-  const char* help;  // its one line in --help
+  const char* name;   // as typed, "--explain", or before '=', "--closure"
+  const char* value;  // what its value stands for, "NAMES", or nullptr
+  const char* help;   // its one line in --help
   WriteBlock write;
   // The block needs the lines after the dependency section counted.
   bool countsUnread = false;
@@ -26,16 +29,21 @@ struct Option {
 // Returns every option, in the order in which their blocks are printed.
 const std::vector<Option>& options();
 
-// The options a command line chose, by position in options(); error holds
+// The options a command line chose, by position in options(), with the
+// value of each that takes one; error holds
 // the message line of a usage error, "Unknown option: <argument>" or
 // "Repeated option: <argument>", and is empty when every argument is fine.
 struct Choice {
   std::vector<bool> chosen;
+  std::vector<std::string> values;
   std::string error;
 };
 
 // Reads the arguments that come before the two paths, in any order, each at
-// most once; the first wrong argument settles the error.
+// most once; an option with a value takes it in the same argument,
+// "--closure=A,B". The first wrong argument settles the error: an unknown
+// one, a value given to an option without one or missing where one is
+// needed ("Unknown option"), or an option given twice ("Repeated option").
 Choice chooseOptions(const std::vector<std::string>& arguments);
 
 // Returns the text of --help after its usage line: the other form of the

@@ -34,8 +34,9 @@ bool sameFile(const char* source, const char* destination) {
          std::filesystem::equivalent(source, destination, error);
 }
 
-int report(const char* source, const char* destination,
-           const std::vector<bool>& chosen, std::ostream& out) {
+int report(const char* source, const char* destination, const Choice& choice,
+           std::ostream& out) {
+  const std::vector<bool>& chosen = choice.chosen;
   LineReader input;
   if (!openLines(source, input)) {
     return say(out, kCantOpenInput + std::string(source), kExitFileError);
@@ -88,7 +89,7 @@ int report(const char* source, const char* destination,
     if (!chosen[i]) continue;
     if (!first) out << '\n';
     first = false;
-    options()[i].write(out, sections);
+    options()[i].write(out, sections, choice.values[i]);
   }
   out.flush();
   return kExitOk;
@@ -114,7 +115,7 @@ int run(int argc, const char* const* argv, std::ostream& out) {
   if (!choice.error.empty()) {
     return say(out, choice.error + '\n' + kUsage, kExitUsage);
   }
-  return report(argv[argc - 2], argv[argc - 1], choice.chosen, out);
+  return report(argv[argc - 2], argv[argc - 1], choice, out);
 }
 
 }  // namespace fdkeeper

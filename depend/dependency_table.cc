@@ -112,7 +112,8 @@ std::vector<int> linkedParts(const DependencyTable& table,
 bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
                     const std::vector<int>& start, const std::vector<int>* goal,
                     const std::vector<char>* live,
-                    const std::vector<char>* stop) {
+                    const std::vector<char>* stop,
+                    std::vector<int>* makers) {
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||
@@ -131,6 +132,7 @@ bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
   const unsigned epoch = scratch.epoch;
   std::vector<int>& queue = scratch.reached;
   queue.clear();
+  if (makers != nullptr) makers->clear();
 
   int goalMissing = 0;
   if (goal != nullptr) {
@@ -139,23 +141,24 @@ bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
   }
   bool stopped = false;
   // Returns true when the closure can stop.
-  const auto reach = [&](int a) {
+  const auto reach = [&](int a, int by) {
     if (scratch.reachedStamp[a] == epoch) return false;
     scratch.reachedStamp[a] = epoch;
     queue.push_back(a);
+    if (makers != nullptr) makers->push_back(by);
     if (stop != nullptr && (*stop)[a]) return stopped = true;
     return scratch.goalStamp[a] == epoch && --goalMissing == 0;
   };
   const auto apply = [&](int d) {
     for (int i = table.rightBegin[d]; i < table.rightBegin[d + 1]; ++i) {
       if (live != nullptr && !(*live)[i]) continue;
-      if (reach(table.rights[i])) return true;
+      if (reach(table.rights[i], d)) return true;
     }
     return false;
   };
 
   for (int a : start) {
-    if (reach(a)) return stopped;
+    if (reach(a, -1)) return stopped;
   }
   if (goal != nullptr && goalMissing == 0) return false;  // an empty goal
   for (int d : table.unconditional) {

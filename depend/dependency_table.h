@@ -92,11 +92,14 @@ struct ClosureScratch {
 // With live, the right-side name at position i of table.rights is given only
 // where live[i] is nonzero, so that a caller can leave some dependencies out
 // without another table. With stop, the closure stops as soon as it reaches a
-// name marked there and returns true; the caller knows what follows.
+// name marked there and returns true; the caller knows what follows. With
+// makers, makers[i] is set to the dependency that gave scratch.reached[i],
+// or -1 for a name of start: the closure's derivation, in the order applied.
 bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
                     const std::vector<int>& start, const std::vector<int>* goal,
                     const std::vector<char>* live = nullptr,
-                    const std::vector<char>* stop = nullptr);
+                    const std::vector<char>* stop = nullptr,
+                    std::vector<int>* makers = nullptr);
 
 // Returns true when the latest closure in scratch holds attribute a.
 inline bool reached(const ClosureScratch& scratch, int a) {

@@ -48,44 +48,6 @@ struct SourceTables {
   Projector projector;
 };
 
-// Projects by definition: for every part X of the relation, of at most
-// kExactNames names, X -> A for each name A of the relation outside X in the
-// closure of X but in none of the closures of X without one name.
-std::vector<Fd> projectBySubsets(SourceTables& s,
-                                 const std::vector<int>& relation) {
-  const int n = static_cast<int>(relation.size());
-  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
-  std::vector<std::uint32_t> closure(std::size_t{all} + 1, 0);
-  std::vector<int> start;
-  for (std::uint32_t x = 0; x <= all; ++x) {
-    start.clear();
-    for (int i = 0; i < n; ++i) {
-      if (x >> i & 1u) start.push_back(relation[i]);
-    }
-    computeClosure(s.table, s.scratch, start, &relation);
-    for (int i = 0; i < n; ++i) {
-      if (reached(s.scratch, relation[i])) closure[x] |= std::uint32_t{1} << i;
-    }
-  }
-  std::vector<Fd> fds;
-  for (std::uint32_t x = 0; x <= all; ++x) {
-    std::uint32_t minimal = closure[x] & ~x;
-    for (int i = 0; i < n; ++i) {
-      if (x >> i & 1u) minimal &= ~closure[x & ~(std::uint32_t{1} << i)];
-    }
-    for (int a = 0; a < n; ++a) {
-      if (!(minimal >> a & 1u)) continue;
-      Fd fd;
-      for (int i = 0; i < n; ++i) {
-        if (x >> i & 1u) fd.left.push_back(i);
-      }
-      fd.right = a;
-      fds.push_back(std::move(fd));
-    }
-  }
-  return fds;
-}
-
 // The keys and forms of a relation of n names from a cover of its own
 // dependencies, all in its numbers.
 struct Relation {
@@ -849,7 +811,7 @@ NumberedForm formOf(SourceTables& s, const std::vector<int>& relation) {
   const int n = static_cast<int>(relation.size());
   if (!project(s.projector, relation, kCoverBudget, cover)) {
     if (n > kExactNames) return undecided(s, relation);
-    cover = projectBySubsets(s, relation);
+    cover = projectBySubsets(s.table, s.scratch, relation);
   }
   Relation r = relationOf(n, std::move(cover));
   return decide(r, relation);

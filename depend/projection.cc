@@ -773,4 +773,40 @@ bool project(Projector& projector, const std::vector<int>& relation,
   return true;
 }
 
+std::vector<Fd> projectBySubsets(const DependencyTable& table,
+                                 ClosureScratch& scratch,
+                                 const std::vector<int>& relation) {
+  const int n = static_cast<int>(relation.size());
+  const std::uint32_t all = (std::uint32_t{1} << n) - 1;
+  std::vector<std::uint32_t> closure(std::size_t{all} + 1, 0);
+  std::vector<int> start;
+  for (std::uint32_t x = 0; x <= all; ++x) {
+    start.clear();
+    for (int i = 0; i < n; ++i) {
+      if (x >> i & 1u) start.push_back(relation[i]);
+    }
+    computeClosure(table, scratch, start, &relation);
+    for (int i = 0; i < n; ++i) {
+      if (reached(scratch, relation[i])) closure[x] |= std::uint32_t{1} << i;
+    }
+  }
+  std::vector<Fd> fds;
+  for (std::uint32_t x = 0; x <= all; ++x) {
+    std::uint32_t minimal = closure[x] & ~x;
+    for (int i = 0; i < n; ++i) {
+      if (x >> i & 1u) minimal &= ~closure[x & ~(std::uint32_t{1} << i)];
+    }
+    for (int a = 0; a < n; ++a) {
+      if (!(minimal >> a & 1u)) continue;
+      Fd fd;
+      for (int i = 0; i < n; ++i) {
+        if (x >> i & 1u) fd.left.push_back(i);
+      }
+      fd.right = a;
+      fds.push_back(std::move(fd));
+    }
+  }
+  return fds;
+}
+
 }  // namespace fdkeeper

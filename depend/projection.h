@@ -103,4 +103,13 @@ Projector projectorOf(const DependencyTable& cover, std::size_t names);
 bool project(Projector& projector, const std::vector<int>& relation,
              std::size_t budget, std::vector<Fd>& cover);
 
+// Returns the dependencies that follow from the table onto the relation
+// (numbers, ascending, at most 20 of them), in the relation's numbers: for
+// every part X of it, X -> A for each name A of the relation outside X in
+// the closure of X but in none of the closures of X without one name. 2^n
+// closures over the table.
+std::vector<Fd> projectBySubsets(const DependencyTable& table,
+                                 ClosureScratch& scratch,
+                                 const std::vector<int>& relation);
+
 }  // namespace fdkeeper

@@ -114,6 +114,12 @@ TEST_F(Run, CommandLine) {
       {{"--bogus", "--explain", "--explain", "a", "b"},
        2,
        "Unknown option: --bogus\n" + kUsage},
+      // A value only where the option takes one, in the same argument.
+      {{"--closure", "a", "b"}, 2, "Unknown option: --closure\n" + kUsage},
+      {{"--cover=A", "a", "b"}, 2, "Unknown option: --cover=A\n" + kUsage},
+      {{"--closure=A", "--closure=B", "a", "b"},
+       2,
+       "Repeated option: --closure=B\n" + kUsage},
       // Two arguments are always two paths.
       {{"--help", "b"}, 1, "Can't open input file: --help\n"},
       {{"--explain", "b"}, 1, "Can't open input file: --explain\n"},
@@ -135,12 +141,19 @@ TEST_F(Run, CommandLine) {
       "the decomposition preserves the dependencies. Options come\n"
       "in any order, each at most once; each prints a block on\n"
       "standard output once the report is written:\n"
-      "  --warnings      what in the source may be read otherwise than meant\n"
-      "  --explain       every dependency, preserved or lost\n"
-      "  --lossless      whether the join is lossless, and the chased tableau\n"
-      "  --normal-forms  the keys and normal form of each component and of the "
-      "schema\n"
-      "  --repair        the components to add to preserve and join "
+      "  --warnings       what in the source may be read otherwise than meant\n"
+      "  --closure=NAMES  the closure of the names (a component line), step "
+      "by step\n"
+      "  --cover          a minimum cover of the dependencies, and the steps "
+      "to it\n"
+      "  --explain        every dependency, preserved or lost\n"
+      "  --lossless       whether the join is lossless, and the chased "
+      "tableau\n"
+      "  --project        the dependencies that hold on each component and on "
+      "the schema\n"
+      "  --normal-forms   the keys and normal form of each component and of "
+      "the schema\n"
+      "  --repair         the components to add to preserve and join "
       "losslessly\n";
   for (const char* flag : {"--help", "-h"}) {
     const Outcome outcome = runTool({flag});

@@ -1,0 +1,411 @@
+#include "depend/minimum_cover.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+#include "depend/cover.h"
+#include "depend/derivation.h"
+
+namespace fdkeeper {
+
+// The method. minimalCover gives G: single names on the right, left sides
+// reduced, no dependency implied by the others, joined by left side. Maier
+// (JACM 1980) shows that such a G is minimum unless some class of left
+// sides with one closure holds X and Y where X reaches Y under the
+// dependencies outside the class (X directly determines Y); then X -> U
+// and Y -> V may become Y -> UV, and merging every such X into a Y that
+// directly determines no other left side of its class gives the minimum.
+// Within a class, direct determination is a preorder; the left sides kept
+// are the first in set order of each of its lowest classes, and every other
+// merges into the first kept one it directly determines. A merge can leave a
+// right-side name that follows without it, or a left-side name that can go;
+// both are dropped, one at a time, until none is left.
+//
+// The bound. minimalCover: O(||F||^2) (depend/cover.h). The classes: three
+// closures per dependency of G, hashed by their names, O(|G| * ||G||). The
+// direct closures: one per left side of a class of two or more, each
+// O(||G||), and a count per name reached and left side holding it, which is
+// O(||G||) per closure again. The reductions: a closure per name of the
+// result, O(||G||^2), for each round, and a round drops a name or ends. The
+// steps: for each name on the right of G, a search for a given dependency it
+// came from, O(||F||); and for each given dependency with a name G does not
+// take from it, one closure over G, O(||G||).
+
+namespace {
+
+std::uint64_t mix(int a) {
+  std::uint64_t x = static_cast<std::uint64_t>(a) + 0x9E3779B97F4A7C15u;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+  return x ^ (x >> 31);
+}
+
+std::vector<int> unionOf(const std::vector<int>& a, const std::vector<int>& b) {
+  std::vector<int> both;
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(),
+                 std::back_inserter(both));
+  return both;
+}
+
+std::vector<int> without(const std::vector<int>& a, const std::vector<int>& b) {
+  std::vector<int> rest;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(),
+                      std::back_inserter(rest));
+  return rest;
+}
+
+std::vector<int> commonOf(const std::vector<int>& a,
+                          const std::vector<int>& b) {
+  std::vector<int> common;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(),
+                        std::back_inserter(common));
+  return common;
+}
+
+bool setOrder(const Sides& a, const Sides& b) {
+  return std::tie(a.left, a.right) < std::tie(b.left, b.right);
+}
+
+bool holdsAll(const ClosureScratch& scratch, const std::vector<int>& names) {
+  return std::all_of(names.begin(), names.end(),
+                     [&](int a) { return reached(scratch, a); });
+}
+
+// Returns the classes of G's left sides by closure, each ascending, in the
+// order of their first dependency: left sides are hashed by their closure's
+// names, and a hash shared is checked by two closures.
+std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
+                                             const std::vector<Sides>& deps,
+                                             ClosureScratch& scratch) {
+  const int k = static_cast<int>(deps.size());
+  std::vector<std::pair<std::uint64_t, int>> keyed(deps.size());
+  for (int d = 0; d < k; ++d) {
+    computeClosure(g, scratch, deps[d].left, nullptr);
+    std::uint64_t hash = scratch.reached.size();
+    for (int a : scratch.reached) hash += mix(a);
+    keyed[d] = {hash, d};
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::vector<int>> classes;
+  for (std::size_t run = 0; run < keyed.size();) {
+    std::size_t end = run;
+    while (end < keyed.size() && keyed[end].first == keyed[run].first) ++end;
+    const std::size_t first = classes.size();
+    for (std::size_t i = run; i < end; ++i) {
+      const int d = keyed[i].second;
+      std::size_t c = first;
+      for (; c < classes.size(); ++c) {
+        const int f = classes[c].front();
+        computeClosure(g, scratch, deps[f].left, nullptr);
+        if (!holdsAll(scratch, deps[d].left)) continue;
+        computeClosure(g, scratch, deps[d].left, &deps[f].left);
+        if (holdsAll(scratch, deps[f].left)) break;
+      }
+      if (c == classes.size()) classes.emplace_back();
+      classes[c].push_back(d);
+    }
+    run = end;
+  }
+  for (std::vector<int>& members : classes) {
+    std::sort(members.begin(), members.end());
+  }
+  std::sort(classes.begin(), classes.end());
+  return classes;
+}
+
+// Merges the left sides of one class of two or more, as the method says,
+// recording each merge; merged dependencies lose their right side.
+void mergeClass(const DependencyTable& g, std::vector<Sides>& deps,
+                const std::vector<int>& members, ClosureScratch& scratch,
+                std::vector<char>& live, std::vector<CoverStep>& steps) {
+  const int c = static_cast<int>(members.size());
+  for (int d : members) {
+    for (int i = g.rightBegin[d]; i < g.rightBegin[d + 1]; ++i) live[i] = 0;
+  }
+  // Per name, the members whose left side holds it.
+  std::vector<std::pair<int, int>> holders;
+  for (int i = 0; i < c; ++i) {
+    for (int a : deps[members[i]].left) holders.emplace_back(a, i);
+  }
+  std::sort(holders.begin(), holders.end());
+  // reaches[i]: the other members whose left side lies in the closure of
+  // member i's without the class, ascending.
+  std::vector<std::vector<int>> reaches(c);
+  std::vector<int> count(c, 0);
+  for (int i = 0; i < c; ++i) {
+    computeClosure(g, scratch, deps[members[i]].left, nullptr, &live);
+    std::fill(count.begin(), count.end(), 0);
+    for (int a : scratch.reached) {
+      auto at = std::lower_bound(holders.begin(), holders.end(),
+                                 std::make_pair(a, -1));
+      for (; at != holders.end() && at->first == a; ++at) ++count[at->second];
+    }
+    for (int j = 0; j < c; ++j) {
+      if (j != i &&
+          count[j] == static_cast<int>(deps[members[j]].left.size())) {
+        reaches[i].push_back(j);
+      }
+    }
+  }
+  for (int d : members) {
+    for (int i = g.rightBegin[d]; i < g.rightBegin[d + 1]; ++i) live[i] = 1;
+  }
+  const auto reachesTo = [&](int i, int j) {
+    return std::binary_search(reaches[i].begin(), reaches[i].end(), j);
+  };
+  std::vector<char> kept(c, 0);
+  for (int i = 0; i < c; ++i) {
+    const bool lowest = std::all_of(reaches[i].begin(), reaches[i].end(),
+                                    [&](int j) { return reachesTo(j, i); });
+    kept[i] = lowest && (reaches[i].empty() || reaches[i].front() > i);
+  }
+  for (int i = 0; i < c; ++i) {
+    if (kept[i]) continue;
+    int target = -1;
+    for (int j : reaches[i]) {
+      if (kept[j]) {
+        target = j;
+        break;
+      }
+    }
+    Sides& into = deps[members[target]];
+    Sides& merged = deps[members[i]];
+    CoverStep step{CoverStepKind::kMerged, merged, {}, {into}};
+    into.right = unionOf(into.right, merged.right);
+    step.from.push_back(into);
+    steps.push_back(std::move(step));
+    merged.right.clear();
+  }
+}
+
+// Drops, one at a time, right-side names that follow without themselves,
+// then left-side names that can go, until neither is left; deps is in set
+// order and stays so.
+void reduceSides(std::vector<Sides>& deps, std::size_t attributes,
+                 ClosureScratch& scratch, std::vector<CoverStep>& steps) {
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (Sides& d : deps) {
+      const std::vector<int> onLeft = commonOf(d.right, d.left);
+      if (onLeft.empty()) continue;
+      steps.push_back({CoverStepKind::kRightOnLeft, d, onLeft, {}});
+      d.right = without(d.right, onLeft);
+    }
+    DependencyTable t = tableOf(deps, attributes);
+    std::vector<char> live(t.rights.size(), 1);
+    for (std::size_t d = 0; d < deps.size(); ++d) {
+      std::vector<int> dropped;
+      for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
+        const std::vector<int> goal{t.rights[i]};
+        live[i] = 0;
+        computeClosure(t, scratch, deps[d].left, &goal, &live);
+        if (reached(scratch, t.rights[i])) {
+          dropped.push_back(t.rights[i]);
+        } else {
+          live[i] = 1;
+        }
+      }
+      if (dropped.empty()) continue;
+      steps.push_back({CoverStepKind::kRightNames, deps[d], dropped, {}});
+      deps[d].right = without(deps[d].right, dropped);
+      changed = true;
+    }
+    if (changed) t = tableOf(deps, attributes);
+    for (Sides& d : deps) {
+      for (std::size_t i = 0; i < d.left.size();) {
+        std::vector<int> rest = d.left;
+        rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+        computeClosure(t, scratch, rest, &d.right);
+        if (!holdsAll(scratch, d.right)) {
+          ++i;
+          continue;
+        }
+        steps.push_back({CoverStepKind::kLeftNames, d, {d.left[i]}, {}});
+        d.left = std::move(rest);
+        t = tableOf(deps, attributes);
+        changed = true;
+      }
+    }
+    // A right side emptied goes; left sides made equal are joined. Neither
+    // happens to a minimum cover, but a step is recorded if it did.
+    std::vector<Sides> next;
+    for (Sides& d : deps) {
+      if (d.right.empty()) {
+        steps.push_back({CoverStepKind::kEmptyRight, d, {}, {}});
+        changed = true;
+        continue;
+      }
+      next.push_back(std::move(d));
+    }
+    std::sort(next.begin(), next.end(), setOrder);
+    deps.clear();
+    for (Sides& d : next) {
+      if (!deps.empty() && deps.back().left == d.left) {
+        CoverStep step{CoverStepKind::kMerged, d, {}, {deps.back()}};
+        deps.back().right = unionOf(deps.back().right, d.right);
+        step.from.push_back(deps.back());
+        steps.push_back(std::move(step));
+        changed = true;
+        continue;
+      }
+      deps.push_back(std::move(d));
+    }
+  }
+}
+
+}  // namespace
+
+Sides sidesOf(const DependencyTable& t, int d) {
+  return {
+      {t.lefts.begin() + t.leftBegin[d], t.lefts.begin() + t.leftBegin[d + 1]},
+      {t.rights.begin() + t.rightBegin[d],
+       t.rights.begin() + t.rightBegin[d + 1]}};
+}
+
+DependencyTable tableOf(const std::vector<Sides>& dependencies,
+                        std::size_t attributes) {
+  DependencyTable t;
+  t.leftBegin.reserve(dependencies.size() + 1);
+  t.rightBegin.reserve(dependencies.size() + 1);
+  for (const Sides& d : dependencies) {
+    if (d.left.empty()) {
+      t.unconditional.push_back(static_cast<int>(t.leftBegin.size()));
+    }
+    t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+    t.rightBegin.push_back(static_cast<int>(t.rights.size()));
+    t.lefts.insert(t.lefts.end(), d.left.begin(), d.left.end());
+    t.rights.insert(t.rights.end(), d.right.begin(), d.right.end());
+  }
+  t.leftBegin.push_back(static_cast<int>(t.lefts.size()));
+  t.rightBegin.push_back(static_cast<int>(t.rights.size()));
+  indexUsers(t, attributes);
+  return t;
+}
+
+MinimumCover minimumCover(const DependencyTable& table,
+                          std::size_t attributes) {
+  MinimumCover result;
+  result.minimal = minimalCover(table, attributes);
+  const DependencyTable& g = result.minimal;
+  std::vector<Sides> deps;
+  deps.reserve(g.leftBegin.size() - 1);
+  for (int d = 0; d + 1 < static_cast<int>(g.leftBegin.size()); ++d) {
+    deps.push_back(sidesOf(g, d));
+  }
+  ClosureScratch scratch;
+  std::vector<char> live(g.rights.size(), 1);
+  for (const std::vector<int>& members : closureClasses(g, deps, scratch)) {
+    if (members.size() < 2) continue;
+    mergeClass(g, deps, members, scratch, live, result.merges);
+  }
+  deps.erase(std::remove_if(deps.begin(), deps.end(),
+                            [](const Sides& d) { return d.right.empty(); }),
+             deps.end());
+  reduceSides(deps, attributes, scratch, result.merges);
+  result.cover = tableOf(deps, attributes);
+  return result;
+}
+
+void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
+                     const MinimumCover& cover,
+                     const std::function<void(const CoverStep&)>& visit) {
+  const DependencyTable& g = cover.minimal;
+  const int given = static_cast<int>(table.leftBegin.size()) - 1;
+  // Each name on the right of G is taken from the first given dependency
+  // that holds it on the right, not on the left, and holds G's left side
+  // on its left: minimalCover made it from one such.
+  std::vector<int> holderBegin, holders;
+  indexByKey(attributes, table.rightBegin, table.rights, holderBegin, holders);
+  const auto leftOf = [&](const DependencyTable& t, int d) {
+    return std::make_pair(t.lefts.begin() + t.leftBegin[d],
+                          t.lefts.begin() + t.leftBegin[d + 1]);
+  };
+  std::vector<std::tuple<int, int, int>> taken;  // given, of G, name
+  for (int d = 0; d + 1 < static_cast<int>(g.leftBegin.size()); ++d) {
+    const auto [first, last] = leftOf(g, d);
+    for (int i = g.rightBegin[d]; i < g.rightBegin[d + 1]; ++i) {
+      const int a = g.rights[i];
+      for (int h = holderBegin[a]; h < holderBegin[a + 1]; ++h) {
+        const int s = holders[h];
+        const auto [sFirst, sLast] = leftOf(table, s);
+        if (std::binary_search(sFirst, sLast, a)) continue;
+        if (!std::includes(sFirst, sLast, first, last)) continue;
+        taken.emplace_back(s, d, a);
+        break;
+      }
+    }
+  }
+  std::sort(taken.begin(), taken.end());
+
+  std::size_t next = 0;
+  for (int s = 0; s < given; ++s) {
+    const Sides sides = sidesOf(table, s);
+    if (sides.right.empty()) {
+      visit({CoverStepKind::kEmptyRight, sides, {}, {}});
+      continue;
+    }
+    const std::vector<int> onLeft = commonOf(sides.right, sides.left);
+    if (!onLeft.empty()) {
+      visit({CoverStepKind::kRightOnLeft, sides, onLeft, {}});
+    }
+    while (next < taken.size() && std::get<0>(taken[next]) == s) {
+      const int d = std::get<1>(taken[next]);
+      Sides part{sides.left, {}};
+      for (; next < taken.size() && std::get<0>(taken[next]) == s &&
+             std::get<1>(taken[next]) == d;
+           ++next) {
+        part.right.push_back(std::get<2>(taken[next]));
+      }
+      const auto [first, last] = leftOf(g, d);
+      const std::vector<int> reduced(first, last);
+      if (reduced != sides.left) {
+        visit({CoverStepKind::kLeftNames,
+               part,
+               without(sides.left, reduced),
+               {}});
+      }
+    }
+  }
+  DerivationScratch scratch;
+  next = 0;
+  for (int s = 0; s < given; ++s) {
+    const Sides sides = sidesOf(table, s);
+    std::vector<int> rest = without(sides.right, sides.left);
+    std::vector<int> names;
+    for (; next < taken.size() && std::get<0>(taken[next]) == s; ++next) {
+      names.push_back(std::get<2>(taken[next]));
+    }
+    std::sort(names.begin(), names.end());
+    rest = without(rest, names);
+    if (rest.empty()) continue;
+    bool found = false;
+    const std::vector<int> used = proof(g, scratch, sides.left, rest, found);
+    CoverStep step{CoverStepKind::kFollows, {sides.left, rest}, {}, {}};
+    for (int d : used) step.from.push_back(sidesOf(g, d));
+    visit(step);
+  }
+  // The names of one dependency of G taken from two given ones or more
+  // were joined.
+  std::sort(taken.begin(), taken.end(), [](const auto& x, const auto& y) {
+    return std::tie(std::get<1>(x), std::get<0>(x), std::get<2>(x)) <
+           std::tie(std::get<1>(y), std::get<0>(y), std::get<2>(y));
+  });
+  for (std::size_t i = 0; i < taken.size();) {
+    const int d = std::get<1>(taken[i]);
+    CoverStep step{CoverStepKind::kJoined, sidesOf(g, d), {}, {}};
+    const std::vector<int> left = step.at.left;
+    for (; i < taken.size() && std::get<1>(taken[i]) == d; ++i) {
+      if (step.from.empty() ||
+          std::get<0>(taken[i - 1]) != std::get<0>(taken[i])) {
+        step.from.push_back({left, {}});
+      }
+      step.from.back().right.push_back(std::get<2>(taken[i]));
+    }
+    if (step.from.size() > 1) visit(step);
+  }
+  for (const CoverStep& step : cover.merges) visit(step);
+}
+
+}  // namespace fdkeeper
