@@ -1,6 +1,7 @@
 #include "cli/cover_block.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,19 @@ void appendSides(std::string& line, const AttributeIndex& index,
   appendSet(line, index, sides.right);
 }
 
-// Returns the line of one step, without its end.
-std::string stepText(const AttributeIndex& index, const CoverStep& step) {
-  std::string line = "  ";
+// Returns the left side of a step's dependency less the names it drops.
+std::vector<int> leftKept(const CoverStep& step) {
+  std::vector<int> rest;
+  std::set_difference(step.at.left.begin(), step.at.left.end(),
+                      step.names.begin(), step.names.end(),
+                      std::back_inserter(rest));
+  return rest;
+}
+
+// Appends the line of one step, without its end.
+void appendStep(std::string& line, const AttributeIndex& index,
+                const CoverStep& step) {
+  line += "  ";
   appendSides(line, index, step.at);
   line += ": ";
   switch (step.kind) {
@@ -45,24 +56,40 @@ std::string stepText(const AttributeIndex& index, const CoverStep& step) {
       line += "drop ";
       appendSet(line, index, step.names);
       line += " from the left, as ";
-      std::vector<int> rest;
-      for (int a : step.at.left) {
-        if (!std::binary_search(step.names.begin(), step.names.end(), a)) {
-          rest.push_back(a);
-        }
-      }
+      const std::vector<int> rest = leftKept(step);
       appendSet(line, index, rest);
       line += "+ holds ";
       appendSet(line, index, step.at.right);
       break;
     }
     case CoverStepKind::kFollows:
-      line += "drop it, as it follows from ";
+      // The cover has one dependency per left side, so its left side names
+      // it, and a line stays short whatever the right side holds.
+      if (step.proofSize > step.from.size()) {
+        line += "drop it, as it follows from " +
+                std::to_string(step.proofSize) +
+                " of the cover's dependencies, the last that of ";
+        appendSet(line, index, step.from.back().left);
+        break;
+      }
+      line += "drop it, as it follows from the cover's dependencies of ";
       for (std::size_t i = 0; i < step.from.size(); ++i) {
-        if (i > 0) line += ", then ";
-        appendSides(line, index, step.from[i]);
+        if (i > 0) line += ", then of ";
+        appendSet(line, index, step.from[i].left);
       }
       break;
+    case CoverStepKind::kAddedBeside: {
+      const std::vector<int> rest = leftKept(step);
+      line += "add ";
+      appendSet(line, index, rest);
+      line += " -> ";
+      appendSet(line, index, step.at.right);
+      line += " beside it, as ";
+      appendSet(line, index, rest);
+      line += "+ holds ";
+      appendSet(line, index, step.at.right);
+      break;
+    }
     case CoverStepKind::kJoined:
       line += "joined from ";
       for (std::size_t i = 0; i < step.from.size(); ++i) {
@@ -95,7 +122,15 @@ std::string stepText(const AttributeIndex& index, const CoverStep& step) {
       line += step.names.size() == 1 ? " without it" : " without them";
       break;
   }
-  return line;
+}
+
+// The block's text, written out in large pieces: a million steps cost one
+// string, not a million.
+constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+void flushFull(std::ostream& out, std::string& text) {
+  if (text.size() < kFlushAt) return;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  text.clear();
 }
 
 }  // namespace
@@ -107,25 +142,29 @@ void writeCoverBlock(std::ostream& out, const Sections& sections) {
   out << "minimum cover: the fewest dependencies of any equivalent set, no "
          "name on either side that can go; not the fewest names, which is "
          "NP-hard to find\n";
-  std::string line;
+  std::string text;
   const int size = static_cast<int>(cover.cover.leftBegin.size()) - 1;
   const std::size_t given = source.dependencies.leftBegin.empty()
                                 ? 0
                                 : source.dependencies.leftBegin.size() - 1;
   for (int d = 0; d < size; ++d) {
-    line.clear();
-    appendDependency(line, source.index, cover.cover, d);
-    out << line << '\n';
+    appendDependency(text, source.index, cover.cover, d);
+    text += '\n';
+    flushFull(out, text);
   }
-  out << counted(static_cast<std::size_t>(size)) << ", from " << given << '\n';
-  out << "steps, right sides split by name and joined by left side:\n";
+  text += counted(static_cast<std::size_t>(size)) + ", from " +
+          std::to_string(given) + '\n';
+  text += "steps, right sides split by name and joined by left side:\n";
   bool any = false;
   visitCoverSteps(source.dependencies, names, cover,
                   [&](const CoverStep& step) {
                     any = true;
-                    out << stepText(source.index, step) << '\n';
+                    appendStep(text, source.index, step);
+                    text += '\n';
+                    flushFull(out, text);
                   });
-  if (!any) out << "  none: the dependencies are a minimum cover as given\n";
+  if (!any) text += "  none: the dependencies are a minimum cover as given\n";
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 }  // namespace fdkeeper

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 
 #include "depend/cover.h"
@@ -31,7 +32,7 @@ namespace fdkeeper {
 // result, O(||G||^2), for each round, and a round drops a name or ends. The
 // steps: for each name on the right of G, a search for a given dependency it
 // came from, O(||F||); and for each given dependency with a name G does not
-// take from it, one closure over G, O(||G||).
+// take from it, one closure over the cover, O(||G||).
 
 namespace {
 
@@ -323,23 +324,37 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
                           t.lefts.begin() + t.leftBegin[d + 1]);
   };
   std::vector<std::tuple<int, int, int>> taken;  // given, of G, name
+  // A name of G whose given dependencies that fit are all taken by others
+  // is added beside the first of them, which goes with the ones dropped.
+  std::vector<std::tuple<int, int, int>> added;
+  std::unordered_set<std::uint64_t> takenSingles;
+  const auto single = [](int s, int a) {
+    return static_cast<std::uint64_t>(s) << 32 | static_cast<std::uint32_t>(a);
+  };
   for (int d = 0; d + 1 < static_cast<int>(g.leftBegin.size()); ++d) {
     const auto [first, last] = leftOf(g, d);
     for (int i = g.rightBegin[d]; i < g.rightBegin[d + 1]; ++i) {
       const int a = g.rights[i];
+      int fit = -1;
       for (int h = holderBegin[a]; h < holderBegin[a + 1]; ++h) {
         const int s = holders[h];
         const auto [sFirst, sLast] = leftOf(table, s);
         if (std::binary_search(sFirst, sLast, a)) continue;
         if (!std::includes(sFirst, sLast, first, last)) continue;
-        taken.emplace_back(s, d, a);
-        break;
+        if (fit < 0) fit = s;
+        if (takenSingles.insert(single(s, a)).second) {
+          fit = -1;
+          taken.emplace_back(s, d, a);
+          break;
+        }
       }
+      if (fit >= 0) added.emplace_back(fit, d, a);
     }
   }
   std::sort(taken.begin(), taken.end());
+  std::sort(added.begin(), added.end());
 
-  std::size_t next = 0;
+  std::size_t next = 0, nextAdded = 0;
   for (int s = 0; s < given; ++s) {
     const Sides sides = sidesOf(table, s);
     if (sides.right.empty()) {
@@ -367,7 +382,44 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
                {}});
       }
     }
+    while (nextAdded < added.size() && std::get<0>(added[nextAdded]) == s) {
+      const int d = std::get<1>(added[nextAdded]);
+      Sides part{sides.left, {}};
+      for (; nextAdded < added.size() && std::get<0>(added[nextAdded]) == s &&
+             std::get<1>(added[nextAdded]) == d;
+           ++nextAdded) {
+        part.right.push_back(std::get<2>(added[nextAdded]));
+      }
+      const auto [first, last] = leftOf(g, d);
+      const std::vector<int> reduced(first, last);
+      visit({CoverStepKind::kAddedBeside,
+             part,
+             without(sides.left, reduced),
+             {}});
+    }
   }
+  // The names of one dependency of G taken from two given ones or more
+  // were joined.
+  std::vector<std::tuple<int, int, int>> byKept = taken;
+  byKept.insert(byKept.end(), added.begin(), added.end());
+  std::sort(byKept.begin(), byKept.end(), [](const auto& x, const auto& y) {
+    return std::tie(std::get<1>(x), std::get<0>(x), std::get<2>(x)) <
+           std::tie(std::get<1>(y), std::get<0>(y), std::get<2>(y));
+  });
+  for (std::size_t i = 0; i < byKept.size();) {
+    const int d = std::get<1>(byKept[i]);
+    CoverStep step{CoverStepKind::kJoined, sidesOf(g, d), {}, {}};
+    const std::vector<int> left = step.at.left;
+    for (; i < byKept.size() && std::get<1>(byKept[i]) == d; ++i) {
+      if (step.from.empty() ||
+          std::get<0>(byKept[i - 1]) != std::get<0>(byKept[i])) {
+        step.from.push_back({left, {}});
+      }
+      step.from.back().right.push_back(std::get<2>(byKept[i]));
+    }
+    if (step.from.size() > 1) visit(step);
+  }
+  for (const CoverStep& step : cover.merges) visit(step);
   DerivationScratch scratch;
   next = 0;
   for (int s = 0; s < given; ++s) {
@@ -381,31 +433,17 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
     rest = without(rest, names);
     if (rest.empty()) continue;
     bool found = false;
-    const std::vector<int> used = proof(g, scratch, sides.left, rest, found);
+    const std::vector<int> used =
+        proof(cover.cover, scratch, sides.left, rest, found);
     CoverStep step{CoverStepKind::kFollows, {sides.left, rest}, {}, {}};
-    for (int d : used) step.from.push_back(sidesOf(g, d));
+    step.proofSize = used.size();
+    if (used.size() > kListedProof) {
+      step.from.push_back(sidesOf(cover.cover, used.back()));
+    } else {
+      for (int d : used) step.from.push_back(sidesOf(cover.cover, d));
+    }
     visit(step);
   }
-  // The names of one dependency of G taken from two given ones or more
-  // were joined.
-  std::sort(taken.begin(), taken.end(), [](const auto& x, const auto& y) {
-    return std::tie(std::get<1>(x), std::get<0>(x), std::get<2>(x)) <
-           std::tie(std::get<1>(y), std::get<0>(y), std::get<2>(y));
-  });
-  for (std::size_t i = 0; i < taken.size();) {
-    const int d = std::get<1>(taken[i]);
-    CoverStep step{CoverStepKind::kJoined, sidesOf(g, d), {}, {}};
-    const std::vector<int> left = step.at.left;
-    for (; i < taken.size() && std::get<1>(taken[i]) == d; ++i) {
-      if (step.from.empty() ||
-          std::get<0>(taken[i - 1]) != std::get<0>(taken[i])) {
-        step.from.push_back({left, {}});
-      }
-      step.from.back().right.push_back(std::get<2>(taken[i]));
-    }
-    if (step.from.size() > 1) visit(step);
-  }
-  for (const CoverStep& step : cover.merges) visit(step);
 }
 
 }  // namespace fdkeeper

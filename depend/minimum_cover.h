@@ -27,7 +27,10 @@ enum class CoverStepKind {
   kRightOnLeft,  // names dropped from the right side: they are on the left
   kLeftNames,    // names dropped from the left: the rest's closure holds
                  // the right side
-  kFollows,      // dropped: follows from the dependencies in from
+  kAddedBeside,  // the dependency less the names added beside it, which
+                 // stays until it is dropped as following from the cover
+  kFollows,      // dropped: follows from the dependencies in from, of
+                 // the cover
   kJoined,       // the dependencies in from, of one left side, joined
   kMerged,       // merged into from[0], giving from[1]: equivalent left
                  // sides, the one reaching the other without their class
@@ -35,12 +38,19 @@ enum class CoverStepKind {
                  // holds them without them
 };
 
+// The most dependencies a kFollows step lists; past it, a chain such as a
+// staircase's would make the steps grow with the square of the source.
+inline constexpr std::size_t kListedProof = 3;
+
 // One step, on the dependency as it stands before it.
 struct CoverStep {
   CoverStepKind kind;
   Sides at;
   std::vector<int> names;  // the names dropped
+  // kFollows: the dependencies it follows from, in an order in which they
+  // apply, or past kListedProof of them the last alone.
   std::vector<Sides> from;
+  std::size_t proofSize = 0;  // kFollows: how many it follows from
 };
 
 struct MinimumCover {
@@ -67,9 +77,9 @@ MinimumCover minimumCover(const DependencyTable& table, std::size_t attributes);
 
 // Calls visit with each step from the table to the cover, in an order in
 // which each holds where it stands: the names on the left dropped from the
-// right and the left sides reduced, dependency by dependency; then the
-// dependencies dropped, each with those of the minimal cover it follows
-// from; the reduced ones of one left side joined; then cover.merges.
+// right and the left sides reduced, dependency by dependency; the reduced
+// ones of one left side joined; cover.merges; then the dependencies left
+// over dropped, each with those of the cover it follows from.
 void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
                      const MinimumCover& cover,
                      const std::function<void(const CoverStep&)>& visit);
