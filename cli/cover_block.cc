@@ -65,9 +65,9 @@ void appendStep(std::string& line, const AttributeIndex& index,
     case CoverStepKind::kFollows:
       // The cover has one dependency per left side, so its left side names
       // it, and a line stays short whatever the right side holds.
-      if (step.proofSize > step.from.size()) {
-        line += "drop it, as it follows from " +
-                std::to_string(step.proofSize) +
+      if (step.longProof) {
+        line += "drop it, as it follows from more than " +
+                std::to_string(kListedProof) +
                 " of the cover's dependencies, the last that of ";
         appendSet(line, index, step.from.back().left);
         break;

@@ -112,8 +112,7 @@ std::vector<int> linkedParts(const DependencyTable& table,
 bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
                     const std::vector<int>& start, const std::vector<int>* goal,
                     const std::vector<char>* live,
-                    const std::vector<char>* stop,
-                    std::vector<int>* makers) {
+                    const std::vector<char>* stop, std::vector<int>* makers) {
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||

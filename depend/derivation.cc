@@ -30,7 +30,8 @@ Derivation derive(const DependencyTable& table, DerivationScratch& scratch,
 
 std::vector<int> proof(const DependencyTable& table, DerivationScratch& scratch,
                        const std::vector<int>& start,
-                       const std::vector<int>& goal, bool& found) {
+                       const std::vector<int>& goal, bool& found,
+                       std::size_t limit) {
   computeClosure(table, scratch.closure, start, &goal, nullptr, nullptr,
                  &scratch.makers);
   found = std::all_of(goal.begin(), goal.end(),
@@ -55,18 +56,25 @@ std::vector<int> proof(const DependencyTable& table, DerivationScratch& scratch,
   // left side, each dependency once. A maker applied before every name it
   // made, so sorting the dependencies by when they applied gives an order
   // in which each finds its left side reached.
+  // The makers of the goal come first: the one of them applied last is the
+  // last of the whole proof, as every other one applied before some maker
+  // of the goal that needs it.
   std::vector<int> used;
   std::vector<int>& pending = scratch.pending;
-  pending.assign(goal.begin(), goal.end());
-  while (!pending.empty()) {
-    const int a = pending.back();
-    pending.pop_back();
+  pending.clear();
+  const auto use = [&](int a) {
     const int d = scratch.makerOf[a];
-    if (d < 0 || scratch.usedStamp[d] == scratch.epoch) continue;
+    if (d < 0 || scratch.usedStamp[d] == scratch.epoch) return;
     scratch.usedStamp[d] = scratch.epoch;
     used.push_back(d);
     pending.insert(pending.end(), table.lefts.begin() + table.leftBegin[d],
                    table.lefts.begin() + table.leftBegin[d + 1]);
+  };
+  for (int a : goal) use(a);
+  while (!pending.empty() && used.size() <= limit) {
+    const int a = pending.back();
+    pending.pop_back();
+    use(a);
   }
   // The position at which each dependency applied: that of the first name
   // it added, which the makers list in order.

@@ -41,11 +41,14 @@ Derivation derive(const DependencyTable& table, DerivationScratch& scratch,
 
 // Returns the dependencies that derive every name of goal from start under
 // the table, each needed, in an order in which they apply, or sets found to
-// false (and returns nothing) when some name of goal does not follow. One
-// closure, stopped once goal is reached, and a walk back over the makers of
-// the names it needs: O(|start| + size of the table) time.
+// false (and returns nothing) when some name of goal does not follow. Past
+// limit dependencies the walk stops, and what it returns, more than limit,
+// ends with the one that applies last. One closure, stopped once goal is
+// reached, and a walk back over the makers of the names it needs:
+// O(|start| + size of the table) time.
 std::vector<int> proof(const DependencyTable& table, DerivationScratch& scratch,
                        const std::vector<int>& start,
-                       const std::vector<int>& goal, bool& found);
+                       const std::vector<int>& goal, bool& found,
+                       std::size_t limit = ~std::size_t{0});
 
 }  // namespace fdkeeper

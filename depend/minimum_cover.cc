@@ -8,6 +8,7 @@
 
 #include "depend/cover.h"
 #include "depend/derivation.h"
+#include "depend/projection.h"
 
 namespace fdkeeper {
 
@@ -74,22 +75,55 @@ bool holdsAll(const ClosureScratch& scratch, const std::vector<int>& names) {
                      [&](int a) { return reached(scratch, a); });
 }
 
+// Returns per dependency of G whether its left side may share its closure
+// with another's. Two left sides X and Y of one closure in a cover whose
+// left sides are reduced each hold a name the other does not, and the names
+// of X and Y outside the closure of their common part Z are not empty (else
+// Z would do for X). The first of those names in an order where a name
+// comes before those it reaches, say t in X, follows from Y, so some name
+// of Y outside Z's closure reaches it; coming no earlier, that name shares
+// t's strongly connected part. So both X and Y hold a name of a part of two
+// names or more, which no chain of dependencies has (stair-2048, ladder-5000:
+// no closure of a left side is taken).
+std::vector<char> mayShare(const DependencyTable& g, std::size_t attributes) {
+  const std::vector<int> rank = ranksOf(g, attributes);
+  // Ranks number the parts of dependencies too, so they may pass the names.
+  const int parts =
+      rank.empty() ? 0 : *std::max_element(rank.begin(), rank.end()) + 1;
+  std::vector<int> partSize(static_cast<std::size_t>(parts), 0);
+  for (int r : rank) ++partSize[static_cast<std::size_t>(r)];
+  const int k = static_cast<int>(g.leftBegin.size()) - 1;
+  std::vector<char> may(static_cast<std::size_t>(k), 0);
+  for (int d = 0; d < k; ++d) {
+    for (int i = g.leftBegin[d]; i < g.leftBegin[d + 1]; ++i) {
+      if (partSize[static_cast<std::size_t>(rank[g.lefts[i]])] > 1) may[d] = 1;
+    }
+  }
+  return may;
+}
+
 // Returns the classes of G's left sides by closure, each ascending, in the
-// order of their first dependency: left sides are hashed by their closure's
+// order of their first dependency, among those that may share one (each of
+// the others a class alone): left sides are hashed by their closure's
 // names, and a hash shared is checked by two closures.
 std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
                                              const std::vector<Sides>& deps,
+                                             const std::vector<char>& may,
                                              ClosureScratch& scratch) {
   const int k = static_cast<int>(deps.size());
-  std::vector<std::pair<std::uint64_t, int>> keyed(deps.size());
+  std::vector<std::pair<std::uint64_t, int>> keyed;
+  std::vector<std::vector<int>> classes;
   for (int d = 0; d < k; ++d) {
+    if (!may[d]) {
+      classes.push_back({d});
+      continue;
+    }
     computeClosure(g, scratch, deps[d].left, nullptr);
     std::uint64_t hash = scratch.reached.size();
     for (int a : scratch.reached) hash += mix(a);
-    keyed[d] = {hash, d};
+    keyed.emplace_back(hash, d);
   }
   std::sort(keyed.begin(), keyed.end());
-  std::vector<std::vector<int>> classes;
   for (std::size_t run = 0; run < keyed.size();) {
     std::size_t end = run;
     while (end < keyed.size() && keyed[end].first == keyed[run].first) ++end;
@@ -184,8 +218,29 @@ void mergeClass(const DependencyTable& g, std::vector<Sides>& deps,
 // Drops, one at a time, right-side names that follow without themselves,
 // then left-side names that can go, until neither is left; deps is in set
 // order and stays so.
-void reduceSides(std::vector<Sides>& deps, std::size_t attributes,
-                 ClosureScratch& scratch, std::vector<CoverStep>& steps) {
+void reduceSides(const DependencyTable& g, std::vector<Sides>& deps,
+                 std::size_t attributes, ClosureScratch& scratch,
+                 std::vector<CoverStep>& steps) {
+  // A dependency of one right-side name keeps it: dropping it would drop
+  // the dependency, and the cover is minimum. A left side of G whose right
+  // side still holds a name of G's right side of it keeps every name, since
+  // no part of it gives that name.
+  const auto leftReduced = [&](const Sides& d) {
+    int lo = 0, hi = static_cast<int>(g.leftBegin.size()) - 1;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (std::lexicographical_compare(g.lefts.begin() + g.leftBegin[mid],
+                                       g.lefts.begin() + g.leftBegin[mid + 1],
+                                       d.left.begin(), d.left.end())) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    if (lo == static_cast<int>(g.leftBegin.size()) - 1) return false;
+    const Sides own = sidesOf(g, lo);
+    return own.left == d.left && !commonOf(own.right, d.right).empty();
+  };
   for (bool changed = true; changed;) {
     changed = false;
     for (Sides& d : deps) {
@@ -198,6 +253,7 @@ void reduceSides(std::vector<Sides>& deps, std::size_t attributes,
     std::vector<char> live(t.rights.size(), 1);
     for (std::size_t d = 0; d < deps.size(); ++d) {
       std::vector<int> dropped;
+      if (deps[d].right.size() < 2) continue;
       for (int i = t.rightBegin[d]; i < t.rightBegin[d + 1]; ++i) {
         const std::vector<int> goal{t.rights[i]};
         live[i] = 0;
@@ -215,6 +271,7 @@ void reduceSides(std::vector<Sides>& deps, std::size_t attributes,
     }
     if (changed) t = tableOf(deps, attributes);
     for (Sides& d : deps) {
+      if (leftReduced(d)) continue;
       for (std::size_t i = 0; i < d.left.size();) {
         std::vector<int> rest = d.left;
         rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
@@ -297,14 +354,20 @@ MinimumCover minimumCover(const DependencyTable& table,
   }
   ClosureScratch scratch;
   std::vector<char> live(g.rights.size(), 1);
-  for (const std::vector<int>& members : closureClasses(g, deps, scratch)) {
+  for (const std::vector<int>& members :
+       closureClasses(g, deps, mayShare(g, attributes), scratch)) {
     if (members.size() < 2) continue;
     mergeClass(g, deps, members, scratch, live, result.merges);
   }
-  deps.erase(std::remove_if(deps.begin(), deps.end(),
-                            [](const Sides& d) { return d.right.empty(); }),
-             deps.end());
-  reduceSides(deps, attributes, scratch, result.merges);
+  // Without a merge the cover is G, whose sides are reduced already: a
+  // right-side name that followed without itself would be a single of G
+  // implied by the others.
+  if (!result.merges.empty()) {
+    deps.erase(std::remove_if(deps.begin(), deps.end(),
+                              [](const Sides& d) { return d.right.empty(); }),
+               deps.end());
+    reduceSides(g, deps, attributes, scratch, result.merges);
+  }
   result.cover = tableOf(deps, attributes);
   return result;
 }
@@ -434,10 +497,10 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
     if (rest.empty()) continue;
     bool found = false;
     const std::vector<int> used =
-        proof(cover.cover, scratch, sides.left, rest, found);
+        proof(cover.cover, scratch, sides.left, rest, found, kListedProof);
     CoverStep step{CoverStepKind::kFollows, {sides.left, rest}, {}, {}};
-    step.proofSize = used.size();
-    if (used.size() > kListedProof) {
+    step.longProof = used.size() > kListedProof;
+    if (step.longProof) {
       step.from.push_back(sidesOf(cover.cover, used.back()));
     } else {
       for (int d : used) step.from.push_back(sidesOf(cover.cover, d));

@@ -48,9 +48,9 @@ struct CoverStep {
   Sides at;
   std::vector<int> names;  // the names dropped
   // kFollows: the dependencies it follows from, in an order in which they
-  // apply, or past kListedProof of them the last alone.
+  // apply, or, when it needs more than kListedProof, the one applied last.
   std::vector<Sides> from;
-  std::size_t proofSize = 0;  // kFollows: how many it follows from
+  bool longProof = false;  // kFollows: more than kListedProof are needed
 };
 
 struct MinimumCover {

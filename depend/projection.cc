@@ -39,64 +39,6 @@ void reset(EliminationPool& pool, int n, int m) {
   pool.count = 0;
 }
 
-// Returns the ranks of Projector::rank for the table over names names.
-// O(names + size of the table) time and memory.
-std::vector<int> ranksOf(const DependencyTable& t, std::size_t names) {
-  const std::size_t nodes = names + t.leftBegin.size() - 1;
-  const auto first = [&](std::size_t v) {
-    return v < names ? t.userBegin[v] : t.rightBegin[v - names];
-  };
-  const auto last = [&](std::size_t v) {
-    return v < names ? t.userBegin[v + 1] : t.rightBegin[v - names + 1];
-  };
-  const auto target = [&](std::size_t v, int i) {
-    return v < names ? names + static_cast<std::size_t>(t.users[i])
-                     : static_cast<std::size_t>(t.rights[i]);
-  };
-  std::vector<int> order(nodes, -1), low(nodes), rank(nodes, -1);
-  std::vector<char> onStack(nodes, 0);
-  std::vector<std::size_t> stack, path;
-  std::vector<int> edge;
-  int counter = 0, ranks = 0;
-  const auto open = [&](std::size_t v) {
-    order[v] = low[v] = counter++;
-    stack.push_back(v);
-    onStack[v] = 1;
-    path.push_back(v);
-    edge.push_back(first(v));
-  };
-  for (std::size_t root = 0; root < nodes; ++root) {
-    if (order[root] >= 0) continue;
-    open(root);
-    while (!path.empty()) {
-      const std::size_t v = path.back();
-      if (edge.back() < last(v)) {
-        const std::size_t w = target(v, edge.back()++);
-        if (order[w] < 0) {
-          open(w);
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], order[w]);
-        }
-        continue;
-      }
-      path.pop_back();
-      edge.pop_back();
-      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
-      if (low[v] != order[v]) continue;
-      std::size_t w;
-      do {
-        w = stack.back();
-        stack.pop_back();
-        onStack[w] = 0;
-        rank[w] = ranks;
-      } while (w != v);
-      ++ranks;
-    }
-  }
-  rank.resize(names);
-  return rank;
-}
-
 // Computes into s.seen and s.missing the closure of the relation, but for
 // the names of a rank below the least of the relation's, which reach none
 // of its names: what it holds of the names that reach the relation is the
@@ -446,6 +388,62 @@ std::vector<int> take(EliminationPool& pool, const std::vector<int>& ids) {
 }
 
 }  // namespace
+
+std::vector<int> ranksOf(const DependencyTable& t, std::size_t names) {
+  const std::size_t nodes = names + t.leftBegin.size() - 1;
+  const auto first = [&](std::size_t v) {
+    return v < names ? t.userBegin[v] : t.rightBegin[v - names];
+  };
+  const auto last = [&](std::size_t v) {
+    return v < names ? t.userBegin[v + 1] : t.rightBegin[v - names + 1];
+  };
+  const auto target = [&](std::size_t v, int i) {
+    return v < names ? names + static_cast<std::size_t>(t.users[i])
+                     : static_cast<std::size_t>(t.rights[i]);
+  };
+  std::vector<int> order(nodes, -1), low(nodes), rank(nodes, -1);
+  std::vector<char> onStack(nodes, 0);
+  std::vector<std::size_t> stack, path;
+  std::vector<int> edge;
+  int counter = 0, ranks = 0;
+  const auto open = [&](std::size_t v) {
+    order[v] = low[v] = counter++;
+    stack.push_back(v);
+    onStack[v] = 1;
+    path.push_back(v);
+    edge.push_back(first(v));
+  };
+  for (std::size_t root = 0; root < nodes; ++root) {
+    if (order[root] >= 0) continue;
+    open(root);
+    while (!path.empty()) {
+      const std::size_t v = path.back();
+      if (edge.back() < last(v)) {
+        const std::size_t w = target(v, edge.back()++);
+        if (order[w] < 0) {
+          open(w);
+        } else if (onStack[w]) {
+          low[v] = std::min(low[v], order[w]);
+        }
+        continue;
+      }
+      path.pop_back();
+      edge.pop_back();
+      if (!path.empty()) low[path.back()] = std::min(low[path.back()], low[v]);
+      if (low[v] != order[v]) continue;
+      std::size_t w;
+      do {
+        w = stack.back();
+        stack.pop_back();
+        onStack[w] = 0;
+        rank[w] = ranks;
+      } while (w != v);
+      ++ranks;
+    }
+  }
+  rank.resize(names);
+  return rank;
+}
 
 Projector projectorOf(const DependencyTable& cover, std::size_t names) {
   Projector s;

@@ -86,6 +86,13 @@ struct Projector {
   int offeredNames = 0;
 };
 
+// Returns for each name below names the rank of its strongly connected part
+// in the graph from each left-side name of the table to its dependency and
+// on to its right-side names, in the order Tarjan's method completes them: a
+// name that reaches another has a rank at least the other's, and names of
+// one rank reach each other. O(names + size of the table) time and memory.
+std::vector<int> ranksOf(const DependencyTable& table, std::size_t names);
+
 // Returns the projector of a minimal cover over names names (its users
 // indexed), which it refers to until the last projection. O(names + size
 // of the cover) time and memory.
