@@ -4,8 +4,11 @@
 'use strict';
 
 const OPTIONS = [
+  { flag: '--cover', label: 'Find a minimum cover, with the steps to it', heading: 'A minimum cover' },
   { flag: '--explain', label: 'Explain each dependency', heading: 'Each dependency, kept or lost' },
   { flag: '--lossless', label: 'Test the join for losslessness', heading: 'Lossless join: the chase' },
+  { flag: '--project', label: 'Show the dependencies that hold on each component and the schema',
+    heading: 'Dependencies on each component' },
   { flag: '--normal-forms', label: 'Find keys and normal forms', heading: 'Keys and normal forms' },
   { flag: '--repair', label: 'Suggest components to add', heading: 'Components to add' },
 ];

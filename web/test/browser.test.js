@@ -380,6 +380,17 @@ async function pageTests(binary, browser, ui, flags, shots) {
       same(found.live, 'polite', 'aria-live of the progress');
     });
 
+  await check('file: --cover shows the cover with its count line, --project each component\'s dependencies', async () => {
+    await ui.typeSource('A,B\nB,C\n\nA->B\nB->C\nA->C\n');
+    await ui.setOptions(['--cover', '--project']);
+    await ui.run('button');
+    same((await blockOrder(ui)).join(' '), '--cover --project', 'blocks');
+    const cover = (await ui.text('.block[data-flag="--cover"] pre')).split('\n');
+    if (!cover.includes('2 dependencies, from 3')) throw new Error(`cover: ${cover.join('\n')}`);
+    const projected = (await ui.text('.block[data-flag="--project"] pre')).split('\n');
+    same(projected.slice(0, 2).join('\n'), '{A, B}: 1 dependency\n  {A} -> {B}', 'first component');
+  });
+
   await check('file: results are marked out of date on an edit; the source and options survive a reload', async () => {
     await ui.typeSource('A,B\n\nA->B\n');
     await ui.setOptions(['--explain']);
