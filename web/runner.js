@@ -35,19 +35,24 @@ function runOnce(engine, args) {
   return { status, printed: engine.FS.readFile(PRINTED_PATH) };
 }
 
+// Puts the source where the runs read it; each later runBlock reads it too.
+function writeSource(engine, source) {
+  engine.FS.writeFile(SOURCE_PATH, source);
+}
+
 // Writes the source and runs the tool with --warnings alone: returns
 // { status: 0, report, warnings }, or { status, message } (the bytes the tool
 // printed) when the run fails.
 function runReport(engine, source) {
-  engine.FS.writeFile(SOURCE_PATH, source);
+  writeSource(engine, source);
   const { status, printed } = runOnce(engine, [WARNINGS_FLAG, SOURCE_PATH, REPORT_PATH]);
   if (status !== 0) return { status, message: printed };
   return { status, report: engine.FS.readFile(REPORT_PATH), warnings: printed };
 }
 
-// Runs the tool on the source of the last runReport with one argument
-// alone (a flag, or a flag and its value, --closure=A,B), so that the block
-// is known to be that option's and nothing else's; returns { status, bytes }.
+// Runs the tool on the source last written with one argument alone (a
+// flag, or a flag and its value, --closure=A,B), so that the block is known
+// to be that option's and nothing else's; returns { status, bytes }.
 function runBlock(engine, flag) {
   const { status, printed } = runOnce(engine, [flag, SOURCE_PATH, REPORT_PATH]);
   return { status, bytes: printed };
@@ -67,4 +72,6 @@ function runEngine(engine, source, flags) {
   return { ...first, blocks };
 }
 
-if (typeof module === 'object') module.exports = { runEngine, runReport, runBlock, WARNINGS_FLAG };
+if (typeof module === 'object') {
+  module.exports = { runEngine, runReport, runBlock, writeSource, WARNINGS_FLAG };
+}
