@@ -7,15 +7,18 @@
 
 #include "cli/run.h"
 
-// Runs fdkeeper on the arguments, one a line (options, source path, report
-// path), and writes what it prints to messagesPath; returns the exit status.
+// Runs fdkeeper on the arguments in the file argumentsPath, one a line
+// (options, source path, report path), and writes what it prints to
+// messagesPath; returns the exit status. The arguments come as bytes in a
+// file, not as a string, so that a name in ISO 8859-2 (--closure=Város)
+// reaches the run as the bytes the source holds rather than as UTF-8.
 // Costs the run, plus time and memory linear in the arguments and the output.
 // The printed bytes go to a file rather than to the console because the
 // console would decode them as UTF-8 and the names in them are not.
 extern "C" __attribute__((used, visibility("default"))) int fdkeeperRun(
-    const char* arguments, const char* messagesPath) {
+    const char* argumentsPath, const char* messagesPath) {
   std::vector<std::string> words{"fdkeeper"};
-  std::istringstream lines(arguments);
+  std::ifstream lines(argumentsPath, std::ios::binary);
   for (std::string word; std::getline(lines, word);) words.push_back(word);
   std::vector<const char*> argv;
   argv.reserve(words.size());

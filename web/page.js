@@ -1,8 +1,10 @@
 // The page: takes the source, hands it to the engine's worker, and shows
 // what comes back as it comes: the warnings and the verdict first, then each
-// option's block, then the report. Loaded after latin2.js, options.js and
-// the examples. Showing a result takes time and memory linear in the report
-// and the blocks; the page holds at most SHOWN_LINES lines of each.
+// option's block, then the report. The closure's block follows its field as
+// names are typed, from a worker of its own. Loaded after latin2.js,
+// options.js and the examples. Showing a result takes time and memory linear
+// in the report and the blocks; the page holds at most SHOWN_LINES lines of
+// each.
 'use strict';
 
 // Past this many lines a block is shown cut short; its download is whole.
@@ -39,19 +41,36 @@ let lastWarnings = [];
 let undoText = null;
 let rewriting = false;
 
+// A check box per option, and a text field per option that takes a value
+// (its id is the option's name, "closure"), in the order of the blocks.
 for (const option of OPTIONS) {
   const label = document.createElement('label');
-  const box = document.createElement('input');
-  box.type = 'checkbox';
-  box.name = 'option';
-  box.value = option.flag;
   const code = document.createElement('code');
-  code.textContent = option.flag;
-  label.append(box, ` ${option.label} (`, code, ')');
+  if (option.value) {
+    const field = document.createElement('input');
+    field.type = 'text';
+    field.id = option.flag.replace(/^-+/, '');
+    field.name = option.flag;
+    field.placeholder = 'A,B';
+    field.spellcheck = false;
+    code.textContent = `${option.flag}=${option.value}`;
+    label.className = 'valued';
+    label.append(`${option.label} `, field, ' (', code, ')',
+      element('span', 'note', option.help));
+  } else {
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.name = 'option';
+    box.value = option.flag;
+    code.textContent = option.flag;
+    label.append(box, ` ${option.label} (`, code, ')');
+  }
   $('options').append(label);
 }
 const optionBox = (flag) => form.querySelector(`input[value="${flag}"]`);
-const checkedFlags = () => OPTIONS.map((o) => o.flag).filter((flag) => optionBox(flag).checked);
+const checkedFlags = () => BOX_OPTIONS.map((o) => o.flag).filter((flag) => optionBox(flag).checked);
+const CLOSURE_FLAG = '--closure';
+const closureField = $('closure');
 
 for (const example of EXAMPLES) {
   const choice = document.createElement('option');
@@ -220,7 +239,8 @@ function markStale() {
 
 function save() {
   try {
-    localStorage.setItem(STORAGE_KEY, JSON.stringify({ source: sourceArea.value, flags: checkedFlags() }));
+    localStorage.setItem(STORAGE_KEY, JSON.stringify(
+      { source: sourceArea.value, flags: checkedFlags(), closure: closureField.value }));
   } catch (error) {
     // Storage may be off (a private window): the page works without it.
   }
@@ -229,13 +249,15 @@ function save() {
 function restore(state) {
   if (typeof state.source === 'string') sourceArea.value = state.source;
   const flags = Array.isArray(state.flags) ? state.flags : [];
-  for (const { flag } of OPTIONS) optionBox(flag).checked = flags.includes(flag);
+  for (const { flag } of BOX_OPTIONS) optionBox(flag).checked = flags.includes(flag);
+  closureField.value = typeof state.closure === 'string' ? state.closure : '';
 }
 
 function fromFragment() {
   const fields = new URLSearchParams(location.hash.slice(1));
   if (!fields.has('source')) return null;
-  return { source: fields.get('source'), flags: (fields.get('options') || '').split(',').filter(Boolean) };
+  return { source: fields.get('source'), flags: (fields.get('options') || '').split(',').filter(Boolean),
+    closure: fields.get('closure') || '' };
 }
 
 function sourceChanged() {
@@ -286,18 +308,7 @@ function showReport(result, flags) {
   }
   $('verdicts').replaceChildren(...verdicts);
   showWarnings(decodeLatin2(result.warnings));
-  $('blocks').replaceChildren(...flags.map((flag) => {
-    const option = OPTIONS.find((o) => o.flag === flag);
-    const section = element('section', 'block running');
-    section.dataset.flag = flag;
-    const heading = element('h2', '', `${option.heading} (${flag})`);
-    heading.id = `block-${flag.replace(/^-+/, '')}`;
-    section.setAttribute('aria-labelledby', heading.id);
-    const pre = element('pre', '', 'Running\u2026');
-    pre.tabIndex = 0;
-    section.append(heading, pre);
-    return section;
-  }));
+  $('blocks').replaceChildren(...flags.map(blockSection));
   const { shown, note } = shorten(report);
   $('report').textContent = shown;
   $('report-note').textContent = note;
@@ -305,6 +316,35 @@ function showReport(result, flags) {
   output.dataset.stale = 'false';
   $('stale').hidden = true;
   output.hidden = false;
+}
+
+// An option's block as it waits for its bytes: its heading and "Running…".
+function blockSection(flag) {
+  const option = OPTIONS.find((o) => o.flag === flag);
+  const section = element('section', 'block running');
+  section.dataset.flag = flag;
+  const spelled = option.value ? `${flag}=${option.value}` : flag;
+  const heading = element('h2', '', `${option.heading} (${spelled})`);
+  heading.id = `block-${flag.replace(/^-+/, '')}`;
+  section.setAttribute('aria-labelledby', heading.id);
+  const pre = element('pre', '', 'Running\u2026');
+  pre.tabIndex = 0;
+  section.append(heading, pre);
+  return section;
+}
+
+const blockOf = (flag) => $('blocks').querySelector(`.block[data-flag="${flag}"]`);
+
+// Returns the block of flag, placed among the others in the order of
+// OPTIONS when it was not there yet.
+function placeBlock(flag) {
+  const found = blockOf(flag);
+  if (found !== null) return found;
+  const rank = (f) => OPTIONS.findIndex((o) => o.flag === f);
+  const section = blockSection(flag);
+  const after = [...$('blocks').children].find((b) => rank(b.dataset.flag) > rank(flag));
+  $('blocks').insertBefore(section, after || null);
+  return section;
 }
 
 function showWarnings(text) {
@@ -388,12 +428,14 @@ function tableauTable(tableau, initial, caption) {
 }
 
 function showBlock(flag, status, bytes) {
-  const section = $('blocks').querySelector(`.block[data-flag="${flag}"]`);
+  const section = blockOf(flag);
   const text = decodeLatin2(bytes);
   section.classList.remove('running');
   const pre = section.querySelector('pre');
   const { shown, note } = shorten(text);
   pre.textContent = status === 0 ? shown : text.trim();
+  // The closure's block is shown again on each change of its field.
+  for (const old of section.querySelectorAll(':scope > .note, :scope > button')) old.remove();
   if (note) {
     const noteLine = element('p', 'note', note);
     const button = offerButton(`Download the ${flag} output`,
@@ -458,9 +500,12 @@ function receive(message) {
     const result = message.report;
     if (result.status !== 0) {
       output.hidden = true;
+      shownRun = null;
       showProblem(decodeLatin2(result.message).trim());
     } else {
       showReport(result, current.flags);
+      shownRun = { id: current.id, source: current.source };
+      askClosure();
       output.dataset.verdicts = String(runs + 1);
       const left = current.pending.size;
       statusLine.textContent = left === 0 ? 'Verdict ready.'
@@ -481,7 +526,8 @@ function cancel() {
   if (current === null) return;
   engine.terminate();
   startEngine();
-  for (const section of $('blocks').querySelectorAll('.block.running')) {
+  // The closure has a worker of its own, which goes on.
+  for (const section of $('blocks').querySelectorAll(`.block.running:not([data-flag="${CLOSURE_FLAG}"])`)) {
     section.classList.remove('running');
     section.querySelector('pre').textContent = 'Cancelled.';
   }
@@ -494,7 +540,7 @@ function run() {
   problem.hidden = true;
   let source;
   if (chosenFile !== null) {
-    source = chosenFile.bytes.slice();
+    source = chosenFile.bytes;
   } else {
     const { bytes, refused } = encodeLatin2(sourceArea.value);
     if (refused) {
@@ -510,12 +556,150 @@ function run() {
   }
   if (current !== null) cancel();
   const flags = checkedFlags();
-  current = { id: nextId++, flags, started: performance.now(), pending: new Set(flags), timer: null };
+  // The source is kept (the worker is given a copy) for the closure's runs.
+  current = { id: nextId++, flags, source, started: performance.now(), pending: new Set(flags), timer: null };
   current.timer = setInterval(tick, 100);
   statusLine.textContent = 'Running\u2026';
   setRunning(true);
-  engine.postMessage({ id: current.id, source, flags }, [source.buffer]);
+  engine.postMessage({ id: current.id, source, flags });
 }
+
+// ---- The closure, as the names are typed --------------------------------
+//
+// The closure's block runs in a worker of its own, on the source of the
+// result shown, so that it answers at once while the run's other blocks are
+// still running and leaves them alone. One request is out at a time; while
+// it runs, only the latest text waits, and only the answer to the latest
+// text is shown. Each answer costs one run of the tool on that source (on a
+// textbook source, well under the pause between two keys).
+
+// The result shown: the run's id and its source bytes; null while none is.
+let shownRun = null;
+const CLOSURE_PAUSE_MS = 120;
+const closure = {
+  worker: null,
+  // The run whose source the worker holds, or null.
+  holds: null,
+  // The request being run, and the latest one waiting behind it.
+  out: null,
+  waiting: null,
+  // The id of the latest request made: only its answer is shown.
+  latest: 0,
+  timer: null,
+};
+
+function startClosureWorker() {
+  closure.worker = new Worker(workerUrl);
+  closure.holds = null;
+  closure.worker.onmessage = (event) => closureAnswered(event.data);
+  closure.worker.onerror = (event) => {
+    event.preventDefault();
+    closure.worker.terminate();
+    const request = closure.out;
+    startClosureWorker();
+    closureAnswered({ id: request ? request.id : -1, error: `the engine stopped: ${event.message}` });
+  };
+}
+
+function sendClosure(request) {
+  if (closure.worker === null) startClosureWorker();
+  if (closure.out !== null) {
+    closure.waiting = request;
+    return;
+  }
+  closure.out = request;
+  const message = { id: request.id, flags: request.flags, report: false };
+  if (request.run !== null && closure.holds !== request.run.id) {
+    message.source = request.run.source;
+    closure.holds = request.run.id;
+  }
+  closure.worker.postMessage(message);
+}
+
+function closureAnswered(message) {
+  const request = closure.out;
+  if (request === null || message.id !== request.id) return;
+  const wanted = request.id === closure.latest && shownRun !== null && request.run === shownRun &&
+    blockOf(CLOSURE_FLAG) !== null;
+  if (message.block && wanted) {
+    showBlock(CLOSURE_FLAG, message.block.status, message.block.bytes);
+    blockOf(CLOSURE_FLAG).dataset.names = request.text;
+    blockOf(CLOSURE_FLAG).querySelector('h2').textContent =
+      `${OPTIONS.find((o) => o.flag === CLOSURE_FLAG).heading} (${CLOSURE_FLAG}=${request.text})`;
+  }
+  if (message.error) {
+    // An engine that failed loads afresh, without the source.
+    closure.holds = null;
+    if (wanted) closureNote(`The closure failed: ${message.error}`);
+  }
+  if (message.block) return;
+  // Done or failed: the next request may go.
+  closure.out = null;
+  if (closure.waiting !== null) {
+    const next = closure.waiting;
+    closure.waiting = null;
+    sendClosure(next);
+  }
+}
+
+function closureNote(text) {
+  const section = placeBlock(CLOSURE_FLAG);
+  section.classList.remove('running');
+  section.dataset.names = closureField.value;
+  section.querySelector('pre').textContent = text;
+}
+
+// Shows the closure of the field's names for the result shown: nothing while
+// no result is, no block while the field is empty.
+function askClosure() {
+  clearTimeout(closure.timer);
+  closure.latest++;
+  closure.waiting = null;
+  const text = closureField.value;
+  if (shownRun === null) return;
+  if (text.trim() === '') {
+    const section = blockOf(CLOSURE_FLAG);
+    if (section !== null) section.remove();
+    return;
+  }
+  const { bytes, refused } = encodeLatin2(text);
+  if (refused) {
+    closureNote(`Nothing was run: the character \u201C${refused.character}\u201D (${refused.codePoint}), ` +
+                `column ${refused.column}, is not in ISO 8859-2, the encoding fdkeeper reads.`);
+    return;
+  }
+  // The bytes go to the engine one character each, as the runner reads them.
+  let value = '';
+  for (const byte of bytes) value += String.fromCharCode(byte);
+  placeBlock(CLOSURE_FLAG).classList.add('running');
+  sendClosure({ id: closure.latest, run: shownRun, text, flags: [`${CLOSURE_FLAG}=${value}`] });
+}
+
+// Before any result, a set typed runs the whole source once, and the
+// closure follows with the report; after one, only the closure runs.
+function closureTyped() {
+  clearTimeout(closure.timer);
+  if (shownRun === null && current === null && closureField.value.trim() !== '') {
+    run();
+  } else {
+    askClosure();
+  }
+}
+closureField.addEventListener('input', () => {
+  save();
+  clearTimeout(closure.timer);
+  closure.timer = setTimeout(closureTyped, CLOSURE_PAUSE_MS);
+});
+// Enter shows the closure now rather than running everything again.
+closureField.addEventListener('keydown', (event) => {
+  if (event.key !== 'Enter' || event.ctrlKey || event.metaKey) return;
+  event.preventDefault();
+  closureTyped();
+});
+// The engine loads while the first names are typed.
+closureField.addEventListener('focus', () => {
+  if (closure.worker === null) sendClosure({ id: -1, run: null, flags: [] });
+});
 
 // ---- Events -------------------------------------------------------------
 
@@ -583,7 +767,9 @@ sourceArea.addEventListener('input', () => {
   sourceChanged();
   showOffers();
 });
-$('options').addEventListener('change', () => {
+$('options').addEventListener('change', (event) => {
+  // The closure's block follows its field: the result stays current.
+  if (event.target === closureField) return;
   markStale();
   save();
 });
@@ -597,6 +783,7 @@ $('example').addEventListener('change', (event) => {
 });
 $('link').addEventListener('click', () => {
   const fields = new URLSearchParams({ source: sourceArea.value, options: checkedFlags().join(',') });
+  if (closureField.value !== '') fields.set('closure', closureField.value);
   history.replaceState(null, '', `#${fields.toString()}`);
   const note = $('link-note');
   note.textContent = 'The address now holds this exercise: copy it from the address bar, or bookmark it.';

@@ -11,7 +11,7 @@ const { pathToFileURL } = require('url');
 const puppeteer = require('puppeteer-core');
 const { check, sameBytes, same } = require('./harness');
 const { runNative, generatedSource, warningSources } = require('./native');
-const { OPTIONS } = require('../options');
+const { BOX_OPTIONS } = require('../options');
 
 const CHROMIUM = '/usr/bin/chromium';
 const latin2 = new TextDecoder('iso-8859-2');
@@ -75,10 +75,28 @@ async function openPage(browser, url, downloads) {
     text: (selector) => page.$eval(selector, (e) => e.textContent),
     shown: (selector) => page.$eval(selector, (e) => !e.hidden),
     async setOptions(flags) {
-      for (const { flag } of OPTIONS) {
+      for (const { flag } of BOX_OPTIONS) {
         const box = `input[value="${flag}"]`;
         if ((await page.$eval(box, (e) => e.checked)) !== flags.includes(flag)) await page.click(box);
       }
+    },
+    // Sets the "closure of" field as a person leaves it, without typing:
+    // the closure is for the next run.
+    async setClosure(text) {
+      await page.$eval('#closure', (e, value) => {
+        e.value = value;
+        e.dispatchEvent(new Event('change', { bubbles: true }));
+      }, text);
+    },
+    // Waits for the closure's block to show the answer for the field's
+    // names; returns its text.
+    async closureBlock() {
+      await page.waitForFunction(() => {
+        const block = document.querySelector('.block[data-flag="--closure"]');
+        return block !== null && !block.classList.contains('running') &&
+          block.dataset.names === document.getElementById('closure').value;
+      });
+      return ui.text('.block[data-flag="--closure"] pre');
     },
     async typeSource(text) {
       await page.$eval('#source', (e) => { e.value = ''; });
@@ -137,7 +155,7 @@ async function originTests(binary, origin, url, work, shots, probe) {
   fs.mkdirSync(downloads);
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
-  const flags = OPTIONS.map((o) => o.flag);
+  const flags = BOX_OPTIONS.map((o) => o.flag);
   try {
     const ui = await openPage(browser, url, downloads);
 
@@ -145,9 +163,14 @@ async function originTests(binary, origin, url, work, shots, probe) {
       async () => {
         await ui.typeSource(typed);
         await ui.setOptions(flags);
+        // A name with ISO 8859-2 letters: the closure must find it in the source.
+        await ui.setClosure('Ir\u00E1ny\u00EDt\u00F3sz\u00E1m');
         await ui.run('keyboard');
         same(await ui.text('#verdict'), notPreserving, 'verdict');
-        same((await blockOrder(ui)).join(' '), flags.join(' '), 'blocks after the verdict');
+        const closed = await ui.closureBlock();
+        same((await blockOrder(ui)).join(' '), ['--closure', ...flags].join(' '), 'blocks after the verdict');
+        same(closed, latin2.decode(runNative(binary, typedBytes, ['--closure=Ir\xE1ny\xEDt\xF3sz\xE1m']).printed),
+          '--closure');
         for (const flag of flags) {
           const native = runNative(binary, typedBytes, [flag]);
           same(await ui.text(`.block[data-flag="${flag}"] pre`), latin2.decode(native.printed), flag);
@@ -158,6 +181,7 @@ async function originTests(binary, origin, url, work, shots, probe) {
         }
         sameBytes(await ui.download('#download', 'report.txt'),
           runNative(binary, typedBytes, []).report, 'downloaded report');
+        await ui.setClosure('');
       });
     if (origin === 'file') {
       await ui.page.screenshot({ path: path.join(shots, 'web.png'), fullPage: true });
@@ -380,10 +404,41 @@ async function pageTests(binary, browser, ui, flags, shots) {
       same(found.live, 'polite', 'aria-live of the progress');
     });
 
+  await check('file: --cover shows the cover with its count line, --project each component\'s dependencies', async () => {
+    await ui.typeSource('A,B\nB,C\n\nA->B\nB->C\nA->C\n');
+    await ui.setOptions(['--cover', '--project']);
+    await ui.run('button');
+    same((await blockOrder(ui)).join(' '), '--cover --project', 'blocks');
+    const cover = (await ui.text('.block[data-flag="--cover"] pre')).split('\n');
+    if (!cover.includes('2 dependencies, from 3')) throw new Error(`cover: ${cover.join('\n')}`);
+    const projected = (await ui.text('.block[data-flag="--project"] pre')).split('\n');
+    same(projected.slice(0, 2).join('\n'), '{A, B}: 1 dependency\n  {A} -> {B}', 'first component');
+  });
+
+  await check('file: typing a set in "closure of" shows its closure at once, in block order, without a new run',
+    async () => {
+      await page.select('#example', 'typical.txt');
+      await ui.setOptions(['--cover', '--explain']);
+      await ui.run('button');
+      const runs = await page.$eval('#output', (e) => e.dataset.runs);
+      const explained = await ui.text('.block[data-flag="--explain"] pre');
+      await page.type('#closure', 'A,B');
+      same(await ui.closureBlock(), '{A, B}+ = {A, B, C}\n  {B} -> {C} adds {C}\n', 'closure');
+      same((await blockOrder(ui)).join(' '), '--closure --cover --explain', 'blocks');
+      same(await page.$eval('#output', (e) => [e.dataset.runs, e.dataset.stale].join(' ')), `${runs} false`,
+        'runs and staleness');
+      same(await ui.text('.block[data-flag="--explain"] pre'), explained, 'the other blocks');
+      // Emptied, the field takes its block away.
+      await page.$eval('#closure', (e) => e.select());
+      await page.keyboard.press('Backspace');
+      await page.waitForFunction(() => document.querySelector('.block[data-flag="--closure"]') === null);
+    });
+
   await check('file: results are marked out of date on an edit; the source and options survive a reload', async () => {
     await ui.typeSource('A,B\n\nA->B\n');
     await ui.setOptions(['--explain']);
     await ui.run('button');
+    await page.type('#closure', 'B');
     same(await page.$eval('#output', (e) => e.dataset.stale), 'false', 'fresh');
     await page.focus('#source');
     await page.keyboard.type('B->A\n');
@@ -391,6 +446,9 @@ async function pageTests(binary, browser, ui, flags, shots) {
     await page.reload();
     same(await page.$eval('#source', (e) => e.value), 'A,B\n\nA->B\nB->A\n', 'source after a reload');
     same(await page.$eval('input[value="--explain"]', (e) => e.checked), true, 'option after a reload');
+    same(await page.$eval('#closure', (e) => e.value), 'B', 'closure after a reload');
+    await page.focus('#closure');
+    await page.keyboard.press('Backspace');
   });
 
   await check('file: the link to this exercise opens the same source and options in a fresh page', async () => {

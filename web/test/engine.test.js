@@ -23,9 +23,20 @@ const edgeSources = [
   ['the empty name', ',A\n\n->A\nA->\n'],
 ];
 
+// The set whose closure a source is asked for: the first two names of its
+// first line, as bytes, one character each (the runner's arguments), so that
+// the closure grows on most sources and meets their ISO 8859-2 names. A NUL
+// or a CR, which no argument holds as typed, is left out.
+function closureArgument(source) {
+  const first = Buffer.from(source).toString('latin1').split('\n')[0];
+  return `--closure=${first.split(',').slice(0, 2).join(',').replace(/[\0\r]/g, '')}`;
+}
+
+// Each option as the runs pass it: its flag, or its flag and value.
+const argumentsFor = (source) => OPTIONS.map((o) => (o.value ? closureArgument(source) : o.flag));
+
 async function engineTests(binary, enginePath) {
   const engine = await require(path.resolve(enginePath))();
-  const flags = OPTIONS.map((o) => o.flag);
   const sources = [
     ...fs.readdirSync(examples).sort().map((name) =>
       [`examples/${name}`, fs.readFileSync(path.join(examples, name))]),
@@ -35,6 +46,7 @@ async function engineTests(binary, enginePath) {
   ];
   for (const [name, source] of sources) {
     await check(`engine: ${name}: report and blocks as the native binary's`, () => {
+      const flags = argumentsFor(source);
       const page = runEngine(engine, source, flags);
       same(page.status, 0, 'status');
       const plain = runNative(binary, source, []);
@@ -62,7 +74,14 @@ async function engineTests(binary, enginePath) {
     const help = execFileSync(binary, ['--help']).toString('latin1');
     const listed = help.split('\n').filter((line) => line.startsWith('  --'))
       .map((line) => line.trim().split(/\s+/)[0]);
-    same(listed.join(' '), [WARNINGS_FLAG, ...flags].join(' '), 'options');
+    const spelled = OPTIONS.map((o) => (o.value ? `${o.flag}=${o.value}` : o.flag));
+    same(listed.join(' '), [WARNINGS_FLAG, ...spelled].join(' '), 'options');
+  });
+  await check('engine: --closure takes an ISO 8859-2 name as the bytes the source holds', () => {
+    const source = Buffer.from('V\xE1ros,Zip\n\nV\xE1ros->Zip\n', 'latin1');
+    const page = runEngine(engine, source, ['--closure=V\xE1ros']);
+    const first = Buffer.from(page.blocks[0].bytes).toString('latin1').split('\n')[0];
+    same(first, '{V\xE1ros}+ = {V\xE1ros, Zip}', 'first line');
   });
   await check('engine: each warning of the list appears for its case', () => {
     for (const { name, bytes, want } of warningSources) {

@@ -7,6 +7,23 @@ const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
 
+// Node.js hands a process its arguments as UTF-8. An argument that holds
+// other bytes (a flag is a string of bytes, one character each, as the
+// page's runner takes it: --closure=V\xE1ros) goes through the shell's
+// printf instead, each such byte written as an octal escape.
+function spawnWithBytes(binary, args) {
+  // The blocks of a large source run to megabytes (--cover prints each step).
+  const maxBuffer = 1 << 30;
+  if (!args.some((arg) => /[^\x00-\x7F]/.test(arg))) return spawnSync(binary, args, { maxBuffer });
+  const env = { ...process.env, FDKEEPER_BINARY: binary };
+  const words = args.map((arg, i) => {
+    env[`FDKEEPER_ARG_${i}`] = arg.replace(/[\\\x80-\xFF]/g,
+      (ch) => `\\0${ch.charCodeAt(0).toString(8).padStart(3, '0')}`);
+    return `"$(printf %b "$FDKEEPER_ARG_${i}")"`;
+  });
+  return spawnSync('/bin/sh', ['-c', `exec "$FDKEEPER_BINARY" ${words.join(' ')}`], { env, maxBuffer });
+}
+
 // Runs the binary with the flags on the source bytes; returns its exit
 // status, its standard output and the report, all as bytes.
 function runNative(binary, source, flags) {
@@ -15,7 +32,7 @@ function runNative(binary, source, flags) {
     const sourcePath = path.join(dir, 'source.txt');
     const reportPath = path.join(dir, 'report.txt');
     fs.writeFileSync(sourcePath, source);
-    const run = spawnSync(binary, [...flags, sourcePath, reportPath]);
+    const run = spawnWithBytes(binary, [...flags, sourcePath, reportPath]);
     if (run.error) throw run.error;
     const report = fs.existsSync(reportPath) ? fs.readFileSync(reportPath) : null;
     return { status: run.status, printed: run.stdout, report };
