@@ -6,7 +6,10 @@
 // for the sets that the parsers give. The same source run with every option
 // gives the same report and their blocks in order; on small inputs the join's
 // verdict agrees with the literal chase, and the repaired decomposition
-// preserves and joins losslessly by the oracle and the literal chase.
+// preserves and joins losslessly by the oracle and the literal chase. The
+// closure, the cover and the projections print their blocks in order, the
+// closure agrees with the literal one, and the minimum cover implies exactly
+// what the dependencies do, with no left side twice.
 #include <unistd.h>
 
 #include <cstddef>
@@ -25,9 +28,12 @@
 #include "cli/run.h"
 #include "cli/sections.h"
 #include "cli/verdict.h"
+#include "depend/format.h"
 #include "depend/lossless.h"
+#include "depend/minimum_cover.h"
 #include "depend/preserve.h"
 #include "depend/repair.h"
+#include "depend/source.h"
 #include "fuzz/source_model.h"
 #include "tests/reference/literal.h"
 #include "tests/reference/literal_chase.h"
@@ -122,6 +128,73 @@ void checkOptions(const std::string& sourcePath, const std::string& report,
           "the repaired decomposition preserves and joins losslessly");
 }
 
+// Runs the source again with --closure (of the first component, or of the
+// name A), --cover and --project: the same report, the blocks in order, the
+// closure's first line that of the literal closure; on small inputs, the
+// minimum cover is equivalent to the dependencies.
+void checkWhatFollows(const std::string& sourcePath, const std::string& report,
+                      const fdkeeper::Decomposition& decomposition,
+                      const fdkeeper::DependencySet& dependencies) {
+  using namespace fdkeeper;
+  const std::string optionsReport = folder() + "/follows_report";
+  AttributeSet start{"A"};
+  std::string names = "A";
+  if (!decomposition.empty() && !decomposition.begin()->empty() &&
+      decomposition.begin()->begin()->find_first_of(",\n") ==
+          std::string::npos) {
+    start = {*decomposition.begin()->begin()};
+    names = *start.begin();
+  }
+  const std::string closure = "--closure=" + names;
+  const char* argv[] = {"fdkeeper",         "--project",
+                        "--cover",          closure.c_str(),
+                        sourcePath.c_str(), optionsReport.c_str()};
+  std::ostringstream out;
+  require(run(6, argv, out) == 0, "a run with --cover gives status 0");
+  require(readFile(optionsReport) == report, "--cover leaves the report alone");
+  const std::string blocks = out.str();
+  const std::string first =
+      toString(readDecomp(names)) +
+      "+ = " + toString(literal::closed(dependencies, readDecomp(names))) +
+      "\n";
+  require(blocks.compare(0, first.size(), first) == 0,
+          "the closure block opens with the literal closure");
+  const std::size_t cover = blocks.find("\n\nminimum cover: ");
+  require(cover != std::string::npos, "the cover block follows the closure");
+  const std::size_t schema = blocks.rfind("\nschema {");
+  require(schema != std::string::npos && schema > cover,
+          "the projections end with the schema's, after the cover");
+  if (countNames(decomposition, dependencies) > 8 || dependencies.size() > 12) {
+    return;
+  }
+  const Source source = numberSource(decomposition, dependencies);
+  const MinimumCover minimum =
+      minimumCover(source.dependencies, source.index.names.size());
+  Source coverSource = source;
+  coverSource.dependencies = minimum.cover;
+  const DependencySet coverSet = dependenciesOf(coverSource);
+  AttributeSet previous;
+  bool firstLeft = true;
+  for (const auto& [left, right] : coverSet) {
+    require(firstLeft || left != previous,
+            "no two dependencies of the cover share a left side");
+    previous = left;
+    firstLeft = false;
+  }
+  for (const auto& [left, right] : dependencies) {
+    const AttributeSet reached = literal::closed(coverSet, left);
+    for (const Attribute& a : right) {
+      require(reached.count(a) == 1, "the cover implies every dependency");
+    }
+  }
+  for (const auto& [left, right] : coverSet) {
+    const AttributeSet reached = literal::closed(dependencies, left);
+    for (const Attribute& a : right) {
+      require(reached.count(a) == 1, "the dependencies imply the cover");
+    }
+  }
+}
+
 // The run reads the source into attribute numbers; they must stand for the
 // sets that the library's parsers give, in the same order.
 void checkNumbered(const std::string& sourcePath,
@@ -200,6 +273,7 @@ void check(const std::string& source) {
             "the verdict agrees with the definition");
   }
   checkOptions(sourcePath, report, decomposition, dependencies);
+  checkWhatFollows(sourcePath, report, decomposition, dependencies);
 }
 
 }  // namespace
