@@ -483,6 +483,41 @@ TEST(CoverAgreement, DrawnSources) {
   EXPECT_GT(merges, kSources / 10);
 }
 
+// Projections onto relations of up to 12 names, where eliminating the
+// names outside takes many steps: each against the model's by all subsets.
+TEST(CoverAgreement, WideProjections) {
+  constexpr int kSources = 300;
+  for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kSources; ++seed) {
+    Draw draw{std::mt19937(seed)};
+    const int names = 8 + draw.below(5);
+    const auto name = [&] { return "n" + std::to_string(draw.below(names)); };
+    const auto someNames = [&](int most) {
+      AttributeSet set;
+      for (int k = 1 + draw.below(most); k > 0; --k) set.insert(name());
+      return set;
+    };
+    Decomposition decomposition;
+    for (int i = 1 + draw.below(3); i > 0; --i) {
+      AttributeSet component;
+      for (int k = 3 + draw.below(names - 2); k > 0; --k) {
+        component.insert(name());
+      }
+      decomposition.insert(component);
+    }
+    DependencySet dependencies;
+    for (int i = 6 + draw.below(10); i > 0; --i) {
+      AttributeSet left = someNames(3);
+      dependencies.insert({left, someNames(2)});
+    }
+    const Source source = numberSource(decomposition, dependencies);
+    checkProjections(
+        source, fdsOf(source.dependencies),
+        "seed " + std::to_string(seed) + "\n" +
+            testing_support::describeSets(decomposition, dependencies));
+    if (HasFailure()) return;
+  }
+}
+
 // Textbook sets, and those where a fault once showed, each with the size
 // of its minimum cover, through every check of the drawn ones.
 TEST(CoverAgreement, FixedSources) {
