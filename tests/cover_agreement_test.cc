@@ -518,6 +518,36 @@ TEST(CoverAgreement, WideProjections) {
   }
 }
 
+// A component whose projection has 2^14 dependencies: A_i -> X_i and
+// B_i -> X_i for 14 i, and all X_i -> C, with X_i outside it. Past the
+// budget on more than 12 names, it lists the minimal cover's dependencies
+// within it, cut to its names (A0 -> B0 of A0 -> B0,X1), which hold there.
+TEST(CoverAgreement, ProjectionPastTheBudget) {
+  AttributeSet component{"C"}, xs;
+  DependencySet dependencies;
+  for (int i = 0; i < 14; ++i) {
+    const std::string n = std::to_string(i);
+    component.insert({"A" + n, "B" + n});
+    xs.insert("X" + n);
+    dependencies.insert({{"A" + n}, {"X" + n}});
+    dependencies.insert({{"B" + n}, {"X" + n}});
+  }
+  dependencies.insert({xs, {"C"}});
+  dependencies.insert({{"A0"}, {"B0", "X1"}});
+  const Source source = numberSource({component}, dependencies);
+  const MaskFds given = fdsOf(source.dependencies);
+  int relations = 0;
+  visitProjections(source, [&](const ProjectedRelation& projected) {
+    if (relations++ > 0) return;
+    EXPECT_FALSE(projected.exact);
+    const MaskFds cover = fdsOf(projected.cover);
+    EXPECT_EQ(0u, namesIn(cover) & ~maskOf(projected.relation)) << show(cover);
+    EXPECT_TRUE(cover_model::implies(given, cover)) << show(cover);
+    EXPECT_EQ(1u, cover.size()) << show(cover);
+  });
+  EXPECT_EQ(2, relations);
+}
+
 // Textbook sets, and those where a fault once showed, each with the size
 // of its minimum cover, through every check of the drawn ones.
 TEST(CoverAgreement, FixedSources) {
