@@ -160,7 +160,8 @@ void mergeClass(const DependencyTable& g, std::vector<Sides>& deps,
   for (int i = 0; i < c; ++i) {
     const bool lowest = std::all_of(reaches[i].begin(), reaches[i].end(),
                                     [&](int j) { return reachesTo(j, i); });
-    kept[i] = lowest && (reaches[i].empty() || reaches[i].front() > i);
+    kept[i] = static_cast<char>(lowest &&
+                                (reaches[i].empty() || reaches[i].front() > i));
   }
   for (int i = 0; i < c; ++i) {
     if (kept[i]) continue;
@@ -389,11 +390,7 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
                      0};
     for (int k = makerBegin[a]; k < makerBegin[a + 1]; ++k) {
       if (m.takeFree(makers[k])) continue;
-      if (++stamp == 0) {
-        std::fill(seen.begin(), seen.end(), 0u);
-        stamp = 1;
-      }
-      m.stamp = stamp;
+      m.stamp = ++stamp;  // one a path: fewer than the names G makes
       m.place(makers[k]);
     }
     for (const int* s = m.holders; s != m.holdersEnd; ++s) {

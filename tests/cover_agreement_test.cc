@@ -116,17 +116,17 @@ void checkDerivation(const DependencyTable& t, const MaskFds& fds,
   const Mask want = cover_model::closure(fds, start);
   const std::string at = context + "start " + show(start) + "\n";
   EXPECT_EQ(namesOf(want), got.closure) << at;
-  Mask reached = start;
+  Mask grown = start;
   std::set<int> applied;
   for (const DerivationStep& step : got.steps) {
     const MaskFd& d = fds[static_cast<std::size_t>(step.dependency)];
     EXPECT_TRUE(applied.insert(step.dependency).second) << at << show(d);
-    EXPECT_EQ(0u, d.left & ~reached) << at << show(d) << " applied early";
+    EXPECT_EQ(0u, d.left & ~grown) << at << show(d) << " applied early";
     EXPECT_FALSE(step.added.empty()) << at << show(d);
-    EXPECT_EQ(namesOf(d.right & ~reached), step.added) << at << show(d);
-    reached |= d.right;
+    EXPECT_EQ(namesOf(d.right & ~grown), step.added) << at << show(d);
+    grown |= d.right;
   }
-  EXPECT_EQ(want, reached) << at;
+  EXPECT_EQ(want, grown) << at;
 }
 
 // Replays the proof of goal from start: each dependency applies and adds a
@@ -145,14 +145,14 @@ void checkProof(const DependencyTable& t, const MaskFds& fds,
     EXPECT_TRUE(used.empty()) << at;
     return;
   }
-  Mask reached = start;
+  Mask grown = start;
   for (int d : used) {
     const MaskFd& fd = fds[static_cast<std::size_t>(d)];
-    EXPECT_EQ(0u, fd.left & ~reached) << at << show(fd) << " applied early";
-    EXPECT_NE(0u, fd.right & ~reached) << at << show(fd) << " adds nothing";
-    reached |= fd.right;
+    EXPECT_EQ(0u, fd.left & ~grown) << at << show(fd) << " applied early";
+    EXPECT_NE(0u, fd.right & ~grown) << at << show(fd) << " adds nothing";
+    grown |= fd.right;
   }
-  EXPECT_EQ(0u, goal & ~reached) << at;
+  EXPECT_EQ(0u, goal & ~grown) << at;
 }
 
 // The set as the steps leave it, split to single names on the right; a
@@ -220,17 +220,17 @@ std::string applyStep(Replay& set, const CoverStep& step) {
     case CoverStepKind::kFollows: {
       if (at.right == 0) return "nothing dropped";
       if (!set.take(at)) return "not in the set";
-      Mask reached = at.left;
+      Mask grown = at.left;
       for (const Sides& s : step.from) {
         const MaskFd from = fdOf(s);
         if (!set.holds(from))
           return "evidence " + show(from) + " not in the set";
-        if ((from.left & ~reached) != 0) {
+        if ((from.left & ~grown) != 0) {
           return "evidence " + show(from) + " does not apply";
         }
-        reached |= from.right;
+        grown |= from.right;
       }
-      return (at.right & ~reached) == 0 ? "" : "evidence misses the right side";
+      return (at.right & ~grown) == 0 ? "" : "evidence misses the right side";
     }
     case CoverStepKind::kJoined: {
       Mask joined = 0;
