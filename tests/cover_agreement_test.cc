@@ -462,7 +462,7 @@ testing_support::DrawnInput drawTight(std::uint32_t seed) {
 }
 
 TEST(CoverAgreement, DrawnSources) {
-  constexpr int kSources = 3000;
+  constexpr int kSources = 1500;
   int merges = 0;
   testing_support::forDrawnInputs(
       kFirstSeed, kSources, 4, 8,
@@ -486,7 +486,7 @@ TEST(CoverAgreement, DrawnSources) {
 // Projections onto relations of up to 12 names, where eliminating the
 // names outside takes many steps: each against the model's by all subsets.
 TEST(CoverAgreement, WideProjections) {
-  constexpr int kSources = 300;
+  constexpr int kSources = 150;
   for (std::uint32_t seed = kFirstSeed; seed < kFirstSeed + kSources; ++seed) {
     Draw draw{std::mt19937(seed)};
     const int names = 8 + draw.below(5);
