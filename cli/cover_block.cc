@@ -78,18 +78,6 @@ void appendStep(std::string& line, const AttributeIndex& index,
         appendSet(line, index, step.from[i].left);
       }
       break;
-    case CoverStepKind::kAddedBeside: {
-      const std::vector<int> rest = leftKept(step);
-      line += "add ";
-      appendSet(line, index, rest);
-      line += " -> ";
-      appendSet(line, index, step.at.right);
-      line += " beside it, as ";
-      appendSet(line, index, rest);
-      line += "+ holds ";
-      appendSet(line, index, step.at.right);
-      break;
-    }
     case CoverStepKind::kJoined:
       line += "joined from ";
       for (std::size_t i = 0; i < step.from.size(); ++i) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <tuple>
-#include <unordered_set>
 #include <utility>
 
 #include "depend/cover.h"
@@ -32,8 +31,9 @@ namespace fdkeeper {
 // O(||G||) per closure again. The reductions: a closure per name of the
 // result, O(||G||^2), for each round, and a round drops a name or ends. The
 // steps: for each name on the right of G, a search for a given dependency it
-// came from, O(||F||); and for each given dependency with a name G does not
-// take from it, one closure over the cover, O(||G||).
+// came from, O(||F||), or a path of them passed on, O(||F||) again, each
+// given dependency met once; and for each given dependency with a name G does
+// not take from it, one closure over the cover, O(||G||).
 
 namespace {
 
@@ -194,7 +194,8 @@ void mergeClass(const DependencyTable& g, std::vector<Sides>& deps,
   for (int i = 0; i < c; ++i) {
     const bool lowest = std::all_of(reaches[i].begin(), reaches[i].end(),
                                     [&](int j) { return reachesTo(j, i); });
-    kept[i] = lowest && (reaches[i].empty() || reaches[i].front() > i);
+    kept[i] = static_cast<char>(lowest &&
+                                (reaches[i].empty() || reaches[i].front() > i));
   }
   for (int i = 0; i < c; ++i) {
     if (kept[i]) continue;
@@ -313,6 +314,60 @@ void reduceSides(const DependencyTable& g, std::vector<Sides>& deps,
   }
 }
 
+// The given dependencies that G's take one name from: each dependency of G
+// with the name on its right takes it from a given one that holds it on the
+// right, not on the left, and G's left side within its own, no two from the
+// same, since each given one turns into one of G. minimalCover made each
+// from a different one, so such a choice exists: the first free one of the
+// same left side, else the first free one, else one taken passes to another
+// that fits its taker (an augmenting path, as in a bipartite matching).
+struct SourceMatching {
+  const DependencyTable& table;  // the given dependencies
+  const DependencyTable& g;      // the minimal cover
+  int name;
+  const int* holders;  // the given dependencies with name on the right
+  const int* holdersEnd;
+  std::vector<int>& takerOf;    // per given dependency: of G, or -1
+  std::vector<unsigned>& seen;  // per given dependency: on the path
+  unsigned stamp;
+
+  bool fits(int d, int s) const {
+    const auto first = table.lefts.begin() + table.leftBegin[s];
+    const auto last = table.lefts.begin() + table.leftBegin[s + 1];
+    return !std::binary_search(first, last, name) &&
+           std::includes(first, last, g.lefts.begin() + g.leftBegin[d],
+                         g.lefts.begin() + g.leftBegin[d + 1]);
+  }
+
+  bool takeFree(int d) {
+    const int size = g.leftBegin[d + 1] - g.leftBegin[d];
+    const int* found = nullptr;
+    for (const int* s = holders; s != holdersEnd; ++s) {
+      if (takerOf[*s] >= 0 || !fits(d, *s)) continue;
+      if (table.leftBegin[*s + 1] - table.leftBegin[*s] == size) {
+        found = s;
+        break;
+      }
+      if (found == nullptr) found = s;
+    }
+    if (found != nullptr) takerOf[*found] = d;
+    return found != nullptr;
+  }
+
+  // Depth at most the dependencies of G with name on the right.
+  bool place(int d) {
+    for (const int* s = holders; s != holdersEnd; ++s) {
+      if (seen[*s] == stamp || !fits(d, *s)) continue;
+      seen[*s] = stamp;
+      if (takerOf[*s] < 0 || place(takerOf[*s])) {
+        takerOf[*s] = d;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
 }  // namespace
 
 Sides sidesOf(const DependencyTable& t, int d) {
@@ -376,48 +431,44 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
                      const MinimumCover& cover,
                      const std::function<void(const CoverStep&)>& visit) {
   const DependencyTable& g = cover.minimal;
-  const int given = static_cast<int>(table.leftBegin.size()) - 1;
-  // Each name on the right of G is taken from the first given dependency
-  // that holds it on the right, not on the left, and holds G's left side
-  // on its left: minimalCover made it from one such.
-  std::vector<int> holderBegin, holders;
+  const int given = table.leftBegin.empty()
+                        ? 0
+                        : static_cast<int>(table.leftBegin.size()) - 1;
+  std::vector<int> holderBegin, holders, makerBegin, makers;
   indexByKey(attributes, table.rightBegin, table.rights, holderBegin, holders);
+  indexByKey(attributes, g.rightBegin, g.rights, makerBegin, makers);
+  std::vector<int> takerOf(static_cast<std::size_t>(given), -1);
+  std::vector<unsigned> seen(static_cast<std::size_t>(given), 0);
+  unsigned stamp = 0;
+  std::vector<std::tuple<int, int, int>> taken;  // given, of G, name
+  // Every name's sources, SourceMatching says how.
+  for (int a = 0; a < static_cast<int>(attributes); ++a) {
+    SourceMatching m{table,
+                     g,
+                     a,
+                     holders.data() + holderBegin[a],
+                     holders.data() + holderBegin[a + 1],
+                     takerOf,
+                     seen,
+                     0};
+    for (int k = makerBegin[a]; k < makerBegin[a + 1]; ++k) {
+      if (m.takeFree(makers[k])) continue;
+      m.stamp = ++stamp;  // one a path: fewer than the names G makes
+      m.place(makers[k]);
+    }
+    for (const int* s = m.holders; s != m.holdersEnd; ++s) {
+      if (takerOf[*s] < 0) continue;
+      taken.emplace_back(*s, takerOf[*s], a);
+      takerOf[*s] = -1;
+    }
+  }
+  std::sort(taken.begin(), taken.end());
   const auto leftOf = [&](const DependencyTable& t, int d) {
     return std::make_pair(t.lefts.begin() + t.leftBegin[d],
                           t.lefts.begin() + t.leftBegin[d + 1]);
   };
-  std::vector<std::tuple<int, int, int>> taken;  // given, of G, name
-  // A name of G whose given dependencies that fit are all taken by others
-  // is added beside the first of them, which goes with the ones dropped.
-  std::vector<std::tuple<int, int, int>> added;
-  std::unordered_set<std::uint64_t> takenSingles;
-  const auto single = [](int s, int a) {
-    return static_cast<std::uint64_t>(s) << 32 | static_cast<std::uint32_t>(a);
-  };
-  for (int d = 0; d + 1 < static_cast<int>(g.leftBegin.size()); ++d) {
-    const auto [first, last] = leftOf(g, d);
-    for (int i = g.rightBegin[d]; i < g.rightBegin[d + 1]; ++i) {
-      const int a = g.rights[i];
-      int fit = -1;
-      for (int h = holderBegin[a]; h < holderBegin[a + 1]; ++h) {
-        const int s = holders[h];
-        const auto [sFirst, sLast] = leftOf(table, s);
-        if (std::binary_search(sFirst, sLast, a)) continue;
-        if (!std::includes(sFirst, sLast, first, last)) continue;
-        if (fit < 0) fit = s;
-        if (takenSingles.insert(single(s, a)).second) {
-          fit = -1;
-          taken.emplace_back(s, d, a);
-          break;
-        }
-      }
-      if (fit >= 0) added.emplace_back(fit, d, a);
-    }
-  }
-  std::sort(taken.begin(), taken.end());
-  std::sort(added.begin(), added.end());
 
-  std::size_t next = 0, nextAdded = 0;
+  std::size_t next = 0;
   for (int s = 0; s < given; ++s) {
     const Sides sides = sidesOf(table, s);
     if (sides.right.empty()) {
@@ -445,26 +496,10 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
                {}});
       }
     }
-    while (nextAdded < added.size() && std::get<0>(added[nextAdded]) == s) {
-      const int d = std::get<1>(added[nextAdded]);
-      Sides part{sides.left, {}};
-      for (; nextAdded < added.size() && std::get<0>(added[nextAdded]) == s &&
-             std::get<1>(added[nextAdded]) == d;
-           ++nextAdded) {
-        part.right.push_back(std::get<2>(added[nextAdded]));
-      }
-      const auto [first, last] = leftOf(g, d);
-      const std::vector<int> reduced(first, last);
-      visit({CoverStepKind::kAddedBeside,
-             part,
-             without(sides.left, reduced),
-             {}});
-    }
   }
   // The names of one dependency of G taken from two given ones or more
   // were joined.
   std::vector<std::tuple<int, int, int>> byKept = taken;
-  byKept.insert(byKept.end(), added.begin(), added.end());
   std::sort(byKept.begin(), byKept.end(), [](const auto& x, const auto& y) {
     return std::tie(std::get<1>(x), std::get<0>(x), std::get<2>(x)) <
            std::tie(std::get<1>(y), std::get<0>(y), std::get<2>(y));

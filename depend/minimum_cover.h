@@ -27,8 +27,6 @@ enum class CoverStepKind {
   kRightOnLeft,  // names dropped from the right side: they are on the left
   kLeftNames,    // names dropped from the left: the rest's closure holds
                  // the right side
-  kAddedBeside,  // the dependency less the names added beside it, which
-                 // stays until it is dropped as following from the cover
   kFollows,      // dropped: follows from the dependencies in from, of
                  // the cover
   kJoined,       // the dependencies in from, of one left side, joined

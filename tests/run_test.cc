@@ -391,6 +391,8 @@ TEST_F(Run, Examples) {
       {"three_nf_not_bcnf.txt", kPreserving},
       {"emp_proj_2nf.txt", kPreserving},
       {"through_outside.txt", kNotPreserving},
+      {"minimal_cover.txt", kPreserving},
+      {"minimum_cover.txt", kPreserving},
   };
   for (const auto& c : cases) {
     const fs::path source = fs::path(EXAMPLES) / c.file;
@@ -458,6 +460,93 @@ TEST_F(Run, NormalFormsOfTheExamples) {
     const fs::path source = fs::path(EXAMPLES) / c.file;
     const Outcome outcome =
         runTool({"--normal-forms", source, dir_ / "report"});
+    EXPECT_EQ(0, outcome.status) << c.file;
+    EXPECT_EQ(c.block, outcome.out) << c.file;
+  }
+}
+
+// The blocks of --closure, --cover and --project whole, for one textbook
+// source: the closure with the dependency that added each name, names not
+// in the source, the minimum cover with its steps, and the projections.
+TEST_F(Run, ClosureCoverAndProjections) {
+  const std::string source =
+      "A,B,C\nC,D,E\n\nA,B->C\nC->D\nD->E\nA->A,D\nA,B->E\n";
+  const std::string cover =
+      "minimum cover: the fewest dependencies of any equivalent set, no name "
+      "on either side that can go; not the fewest names, which is NP-hard to "
+      "find\n"
+      "{A} -> {D}\n{A, B} -> {C}\n{C} -> {D}\n{D} -> {E}\n"
+      "4 dependencies, from 5\n"
+      "steps, right sides split by name and joined by left side:\n"
+      "  {A} -> {A, D}: drop {A} from the right, as it is on the left\n"
+      "  {A, B} -> {E}: drop it, as it follows from the cover's "
+      "dependencies of {A}, then of {D}\n";
+  static const struct {
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {{"--project", "--closure=A,B", "--cover"},
+       "{A, B}+ = {A, B, C, D, E}\n"
+       "  {A} -> {A, D} adds {D}\n"
+       "  {A, B} -> {C} adds {C}\n"
+       "  {A, B} -> {E} adds {E}\n"
+       "\n" +
+           cover +
+           "\n"
+           "{A, B, C}: 1 dependency\n  {A, B} -> {C}\n"
+           "{C, D, E}: 2 dependencies\n  {C} -> {D}\n  {D} -> {E}\n"
+           "schema {A, B, C, D, E}: 4 dependencies\n"
+           "  {A} -> {D}\n  {A, B} -> {C}\n  {C} -> {D}\n  {D} -> {E}\n"},
+      {{"--closure=E,Z"},
+       "{E, Z}+ = {E, Z}\n  no dependency applies\n"
+       "note: {Z} is not in the source, so it adds only itself\n"},
+      {{"--closure=Z,C,Y"},
+       "{C, Y, Z}+ = {C, D, E, Y, Z}\n"
+       "  {C} -> {D} adds {D}\n  {D} -> {E} adds {E}\n"
+       "note: {Y, Z} are not in the source, so each adds only itself\n"},
+  };
+  writeFile(dir_ / "source", source);
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(dir_ / "source");
+    args.push_back(dir_ / "report");
+    const Outcome outcome = runTool(args);
+    EXPECT_EQ(0, outcome.status) << c.options[0];
+    EXPECT_EQ(c.out, outcome.out) << c.options[0];
+  }
+}
+
+// The covers of the textbook examples, each the book's answer: Elmasri and
+// Navathe's B -> A, D -> A, A,B -> D, whose minimal cover is B -> D, D -> A;
+// and Maier's C,E -> D, D,E -> A, D -> C, a minimal cover of three whose
+// minimum cover has two, as D,E and C,E have one closure and D,E reaches
+// C,E through D -> C.
+TEST_F(Run, CoverOfTheExamples) {
+  const std::string heading =
+      "minimum cover: the fewest dependencies of any equivalent set, no name "
+      "on either side that can go; not the fewest names, which is NP-hard to "
+      "find\n";
+  static const struct {
+    const char* file;
+    std::string block;
+  } cases[] = {
+      {"minimal_cover.txt",
+       heading + "{B} -> {D}\n{D} -> {A}\n2 dependencies, from 3\n"
+                 "steps, right sides split by name and joined by left side:\n"
+                 "  {A, B} -> {D}: drop {A} from the left, as {B}+ holds {D}\n"
+                 "  {B} -> {A}: drop it, as it follows from the cover's "
+                 "dependencies of {B}, then of {D}\n"},
+      {"minimum_cover.txt",
+       heading +
+           "{C, E} -> {A, D}\n{D} -> {C}\n2 dependencies, from 3\n"
+           "steps, right sides split by name and joined by left side:\n"
+           "  {D, E} -> {A}: merge into {C, E} -> {D}, giving {C, E} -> "
+           "{A, D}, as {D, E}+ = {C, E}+ and {D, E} reaches {C, E} without "
+           "the dependencies whose left side has that closure\n"},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = fs::path(EXAMPLES) / c.file;
+    const Outcome outcome = runTool({"--cover", source, dir_ / "report"});
     EXPECT_EQ(0, outcome.status) << c.file;
     EXPECT_EQ(c.block, outcome.out) << c.file;
   }
