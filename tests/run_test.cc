@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace fdkeeper {
 namespace {
@@ -28,13 +29,8 @@ Outcome runTool(const std::vector<std::string>& args) {
 // A fresh, empty folder for one test.
 class Run : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(testing::TempDir()) / "fdkeeper_run" / test->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  fs::path dir_;
+  testing_support::ScratchFolder scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(Run, Reports) {
