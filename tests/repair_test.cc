@@ -69,6 +69,13 @@ TEST(Repair, Cases) {
        {{"A", "B"}, {"B", "C"}, {"D"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}},
        "add {A, D}\n1 component added\n"},
+      // A is made by C, which is still there; then B by what is left, {C},
+      // through a closure; then C by nothing once A and B are gone. The
+      // shrinking order keeps C.
+      {"a key out of a cycle",
+       {{"A", "B", "C"}, {"D"}},
+       {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}},
+       "add {C, D}\n1 component added\n"},
       // The schema is every name of the source, so a name that only a
       // trivial dependency mentions still needs a component.
       {"a name of a trivial dependency only",
