@@ -76,6 +76,16 @@ TEST(Repair, Cases) {
        {{"A", "B", "C"}, {"D"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}},
        "add {C, D}\n1 component added\n"},
+      // {A, B, C}, added for C -> A, B, is the last home of another lost
+      // group besides its own; with {A, C, D} present both still hold, so
+      // it goes.
+      {"a component goes though the last home of another group",
+       {{"A", "B"}, {"C"}},
+       {{{"A"}, {"C", "D"}},
+        {{"B"}, {"A", "C"}},
+        {{"C", "D"}, {"B"}},
+        {{"C"}, {"A", "B"}}},
+       "add {A, C, D}\n1 component added\n"},
       // The schema is every name of the source, so a name that only a
       // trivial dependency mentions still needs a component.
       {"a name of a trivial dependency only",
