@@ -73,6 +73,62 @@ TEST(NormalForms, Blocks) {
   }
 }
 
+// Relations that a budget stopped, made by hand as the search leaves them
+// and written whole: the form says which budget, the keys line why the
+// list is cut, and the decomposition that a component is undetermined.
+TEST(NormalForms, UndeterminedRelationsWrittenWhole) {
+  RelationForm schema;
+  schema.relation = {"A"};
+  schema.keys = {{"A"}};
+  schema.least = NormalForm::kBCNF;
+  const std::string schemaLines = "schema {A}: BCNF\n  keys {A}\n";
+  const struct {
+    const char* name;
+    RelationForm form;
+    std::string block;
+  } cases[] = {
+      {"past the work budget",
+       {{"A", "B", "C"},
+        {{"A"}},
+        true,
+        true,
+        NormalForm::k2NF,
+        NormalForm::kBCNF,
+        false,
+        {},
+        Limit::kWork},
+       "{A, B, C}: undetermined: BCNF not decided, 2NF holds within 4194304 "
+       "steps of closure\n"
+       "  keys {A}; list cut: 1 shown of 1 key found before the search "
+       "stopped within 4194304 steps of closure\n" +
+           schemaLines +
+           "decomposition: undetermined: BCNF not decided, 2NF holds in some "
+           "component\n"},
+      {"past the projection's budget",
+       {{"A", "B", "C", "D"},
+        {{"A", "B"}},
+        true,
+        false,
+        NormalForm::k1NF,
+        NormalForm::k3NF,
+        true,
+        {NormalForm::kBCNF, {"C"}, "D", "A", {}},
+        Limit::kNames},
+       "{A, B, C, D}: undetermined: not BCNF; 3NF not decided for a relation "
+       "of over 12 names whose dependencies project to over 8192\n"
+       "  keys {A, B}; list cut: the search stopped at the first key\n"
+       "  not BCNF: {C} -> {D}; {C} is no superkey: its closure misses {A}\n" +
+           schemaLines +
+           "decomposition: undetermined: not BCNF; 3NF not decided in some "
+           "component\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    writeNormalForms(out, NormalFormReport{{c.form}, schema});
+    EXPECT_EQ(c.block, out.str()) << c.name;
+  }
+}
+
 // A_i -> B_i and B_i -> A_i for i = 1 .. n, one component of the 2n names:
 // every choice of A_i or B_i for each i is a key.
 DependencySet doubling(int n, Decomposition& decomposition) {
