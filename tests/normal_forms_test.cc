@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -268,6 +269,66 @@ TEST(NormalForms, KeyShrunkPastTheWorkBudget) {
     EXPECT_TRUE(form->keysCut);
     EXPECT_TRUE(form->keysSearched);
     EXPECT_EQ(Limit::kWork, form->limit);
+  }
+}
+
+// {A1 .. An, B1 .. Bn, D} with Ai -> Ci, Bi -> Ci and C1 .. Cn -> D: D follows
+// from each of the 2^n choices of Ai or Bi, so the dependencies projected
+// onto the relation number 2^n.
+Decomposition choices(int n, DependencySet& f) {
+  AttributeSet relation{"D"}, cs;
+  for (int i = 1; i <= n; ++i) {
+    const std::string s = std::to_string(i);
+    relation.insert({"A" + s, "B" + s});
+    f.insert({{"A" + s}, {"C" + s}});
+    f.insert({{"B" + s}, {"C" + s}});
+    cs.insert("C" + s);
+  }
+  f.insert({cs, {"D"}});
+  return {relation};
+}
+
+// Budgets set below what a relation needs: it is left undetermined, by the
+// budget that stopped it, where the full budgets decide it, and what is
+// shown is never wrong: the keys found are keys, and the forms known hold
+// the form decided between them.
+TEST(NormalForms, SmallerBudgetsAreHonoured) {
+  DependencySet doublingF, choicesF;
+  Decomposition doublingD;
+  doublingF = doubling(5, doublingD);
+  const Decomposition choicesD = choices(6, choicesF);
+  NormalFormBudgets work, cover;
+  work.work = 200;
+  cover.cover = 32;
+  const struct {
+    const char* name;
+    const Decomposition& decomposition;
+    const DependencySet& dependencies;
+    NormalFormBudgets budgets;
+    Limit limit;
+  } cases[] = {
+      {"32 keys past a work budget of 200", doublingD, doublingF, work,
+       Limit::kWork},
+      {"13 names projecting to 64 past a budget of 32", choicesD, choicesF,
+       cover, Limit::kNames},
+  };
+  for (const auto& c : cases) {
+    const RelationForm exact =
+        normalForms(c.decomposition, c.dependencies).components[0];
+    const RelationForm cut =
+        normalForms(c.decomposition, c.dependencies, c.budgets).components[0];
+    ASSERT_EQ(Limit::kNone, exact.limit) << c.name;
+    ASSERT_EQ(exact.least, exact.most) << c.name;
+    EXPECT_EQ(c.limit, cut.limit) << c.name;
+    EXPECT_LT(cut.least, cut.most) << c.name;
+    EXPECT_LE(cut.least, exact.least) << c.name;
+    EXPECT_GE(cut.most, exact.most) << c.name;
+    EXPECT_TRUE(cut.keysCut) << c.name;
+    for (const AttributeSet& key : cut.keys) {
+      EXPECT_NE(exact.keys.end(),
+                std::find(exact.keys.begin(), exact.keys.end(), key))
+          << c.name << ": " << toString(key) << " is no key";
+    }
   }
 }
 
