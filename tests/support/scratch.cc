@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <vector>
 
 namespace fdkeeper::testing_support {
 
@@ -27,14 +26,13 @@ fs::path scratchParent() {
 ScratchFolder::ScratchFolder() {
   const fs::path parent = scratchParent();
   fs::create_directories(parent);
-  std::string pattern = (parent / "fdkeeper_XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
+  // mkdtemp fills in the Xs where they stand.
+  std::string name = (parent / "fdkeeper_XXXXXX").string();
   if (mkdtemp(name.data()) == nullptr) {
     throw std::runtime_error("cannot make a scratch folder under " +
                              parent.string());
   }
-  path_ = name.data();
+  path_ = name;
 }
 
 ScratchFolder::~ScratchFolder() {
