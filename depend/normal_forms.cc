@@ -46,6 +46,7 @@ struct SourceTables {
   DependencyTable table;  // a minimal cover of the source's dependencies
   ClosureScratch scratch;
   Projector projector;
+  NormalFormBudgets budgets;
 };
 
 // The keys and forms of a relation of n names from a cover of its own
@@ -65,6 +66,8 @@ struct Relation {
   // linking the names of its two sides; filled when first needed.
   std::vector<int> partOf;
   std::vector<std::vector<int>> partNames;
+  // The work past which the search stops.
+  std::size_t workBudget = kWorkBudget;
 };
 
 // Computes a closure over the relation's cover and counts its work.
@@ -74,7 +77,7 @@ void close(Relation& r, const std::vector<int>& start,
   r.work += start.size() + r.scratch.reached.size();
 }
 
-bool spent(const Relation& r) { return r.work > kWorkBudget; }
+bool spent(const Relation& r) { return r.work > r.workBudget; }
 
 Relation relationOf(int n, std::vector<Fd> cover) {
   Relation r;
@@ -234,11 +237,11 @@ std::vector<int> minimize(Relation& r, std::vector<char> in) {
         break;
       }
     }
-    if (!follows && r.work + 2 * (count - 1) > kWorkBudget) {
+    if (!follows && r.work + 2 * (count - 1) > r.workBudget) {
       // A closure from the other count - 1 names starts from and reaches
       // them all, which takes the work past the budget whatever it finds:
       // from here on the work counts no more, and only the key does.
-      r.work = std::max(r.work, kWorkBudget) + 1;
+      r.work = std::max(r.work, r.workBudget) + 1;
       in[a] = 1;
       shrinkByParts(r, in, a);
       break;
@@ -766,7 +769,7 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
     }
   }
   if (static_cast<std::size_t>(n) * static_cast<std::size_t>(n - 1) / 2 >
-      kCoverBudget) {
+      s.budgets.cover) {
     return form;
   }
   std::vector<std::pair<int, int>> pairs;
@@ -809,19 +812,22 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
 NumberedForm formOf(SourceTables& s, const std::vector<int>& relation) {
   std::vector<Fd> cover;
   const int n = static_cast<int>(relation.size());
-  if (!project(s.projector, relation, kCoverBudget, cover)) {
+  if (!project(s.projector, relation, s.budgets.cover, cover)) {
     if (n > kExactNames) return undecided(s, relation);
     cover = projectBySubsets(s.table, s.scratch, relation);
   }
   Relation r = relationOf(n, std::move(cover));
+  r.workBudget = s.budgets.work;
   return decide(r, relation);
 }
 
 }  // namespace
 
 void visitNormalForms(const Source& source,
-                      const std::function<void(const NumberedForm&)>& visit) {
+                      const std::function<void(const NumberedForm&)>& visit,
+                      const NormalFormBudgets& budgets) {
   SourceTables s;
+  s.budgets = budgets;
   s.names = source.index.names.size();
   s.table = minimalCover(source.dependencies, s.names);
   s.projector = projectorOf(s.table, s.names);
@@ -841,10 +847,11 @@ void visitNormalForms(const Source& source,
 
 void visitNormalForms(const Decomposition& decomposition,
                       const DependencySet& dependencies,
-                      const std::function<void(const RelationForm&)>& visit) {
+                      const std::function<void(const RelationForm&)>& visit,
+                      const NormalFormBudgets& budgets) {
   const Source source = numberSource(decomposition, dependencies);
   const AttributeIndex& index = source.index;
-  visitNormalForms(source, [&](const NumberedForm& numbered) {
+  const auto named = [&](const NumberedForm& numbered) {
     RelationForm form;
     form.relation = namesOf(index, numbered.relation);
     for (const std::vector<int>& key : numbered.keys) {
@@ -863,15 +870,18 @@ void visitNormalForms(const Decomposition& decomposition,
     form.witness.key = namesOf(index, w.key);
     form.limit = numbered.limit;
     visit(form);
-  });
+  };
+  visitNormalForms(source, named, budgets);
 }
 
 NormalFormReport normalForms(const Decomposition& decomposition,
-                             const DependencySet& dependencies) {
+                             const DependencySet& dependencies,
+                             const NormalFormBudgets& budgets) {
   NormalFormReport report;
-  visitNormalForms(decomposition, dependencies, [&](const RelationForm& form) {
-    report.components.push_back(form);
-  });
+  visitNormalForms(
+      decomposition, dependencies,
+      [&](const RelationForm& form) { report.components.push_back(form); },
+      budgets);
   report.schema = report.components.back();
   report.components.pop_back();
   return report;

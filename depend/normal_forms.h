@@ -45,6 +45,14 @@ inline constexpr int kExactNames = 12;
 // examples decide the same under both.
 inline constexpr std::size_t kCoverBudget = 8192;
 
+// The budgets a search runs under: kWorkBudget and kCoverBudget, which the
+// block's wording names, unless a caller asks for smaller ones (a test, to
+// see a budget honoured on a small relation).
+struct NormalFormBudgets {
+  std::size_t work = kWorkBudget;
+  std::size_t cover = kCoverBudget;
+};
+
 // The forms of one relation: least holds, and no form above most does;
 // the two are equal once the form is decided. witness, when most is not
 // BCNF, refutes the form just above most. keys holds every candidate key
@@ -105,17 +113,20 @@ struct NumberedForm {
 // closures of O(||F||) when the projection is past its budget; O(||F|| +
 // min(N, 4096)^2 / 8 + 20 * kCoverBudget * m + kKeyBudget * n) memory.
 NormalFormReport normalForms(const Decomposition& decomposition,
-                             const DependencySet& dependencies);
+                             const DependencySet& dependencies,
+                             const NormalFormBudgets& budgets = {});
 
 // Calls visit with the form of each component, in the decomposition's order,
 // then with that of the schema, as normalForms finds them, holding one at a
 // time: for a decomposition of many components.
 void visitNormalForms(const Decomposition& decomposition,
                       const DependencySet& dependencies,
-                      const std::function<void(const RelationForm&)>& visit);
+                      const std::function<void(const RelationForm&)>& visit,
+                      const NormalFormBudgets& budgets = {});
 
 // The same on a numbered source, all in its numbers: what the run calls.
 void visitNormalForms(const Source& source,
-                      const std::function<void(const NumberedForm&)>& visit);
+                      const std::function<void(const NumberedForm&)>& visit,
+                      const NormalFormBudgets& budgets = {});
 
 }  // namespace fdkeeper

@@ -21,6 +21,7 @@
 #include "depend/source.h"
 #include "tests/reference/literal.h"
 #include "tests/support/draw.h"
+#include "tests/support/scratch.h"
 
 namespace fdkeeper {
 namespace {
@@ -93,9 +94,9 @@ TEST(Explain, ReachesPastTheLimit) {
 // A ladder of 500 rungs: the reach of {a, wi} climbs to w500, some 126,000
 // names in all, past the limit of a run unless FDKEEPER_EXPLAIN is "full".
 TEST(Explain, RunShowsTheReachesInFullWhenAsked) {
-  const std::string dir = testing::TempDir();
-  const std::string source = dir + "explain_ladder";
-  const std::string report = dir + "explain_ladder_report";
+  const testing_support::ScratchFolder scratch;
+  const std::string source = (scratch.path() / "source").string();
+  const std::string report = (scratch.path() / "report").string();
   const int rungs = 500;
   std::string text, wide, reachOfOne = "{a";
   for (int i = 1; i <= rungs; ++i) {
@@ -252,10 +253,10 @@ std::string readFile(const std::string& path) {
 // Random sources run plain and with --explain: the reports must be identical,
 // and the verdict must say preserving exactly when nothing is lost.
 TEST(Explain, AgreesWithTheVerdict) {
-  const std::string dir = testing::TempDir();
-  const std::string source = dir + "explain_source";
-  const std::string plain = dir + "explain_plain";
-  const std::string explained = dir + "explain_explained";
+  const testing_support::ScratchFolder scratch;
+  const std::string source = (scratch.path() / "source").string();
+  const std::string plain = (scratch.path() / "plain").string();
+  const std::string explained = (scratch.path() / "explained").string();
   const char* names[] = {"A", "B", "C", "D", ""};
   std::mt19937 random(20261215);
   auto list = [&](int most) {

@@ -16,6 +16,7 @@
 
 #include "cli/line_reader.h"
 #include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace fdkeeper {
 namespace {
@@ -34,16 +35,12 @@ const std::string& kNotPreserving = testing_support::kNotPreservingLine;
 const char kAsNobody[] =
     "setpriv --reuid=nobody --regid=nogroup --clear-groups -- ";
 
-// A copy of the binary that the user nobody can reach wherever the build lies
-// (such as under a home folder closed to other users).
-fs::path nobodysBinary() {
-  return fs::path(testing::TempDir()) / "fdkeeper_fault_bin" / "fdkeeper";
-}
+// The copy of the binary that the user nobody runs, in the test's folder: the
+// build may lie where nobody cannot reach (such as under a home folder closed
+// to other users).
+fs::path nobodysBinary(const fs::path& dir) { return dir / "bin" / "fdkeeper"; }
 
-Outcome runTool(const std::vector<std::string>& args, bool asNobody = false) {
-  if (asNobody) {
-    return testing_support::runProgram(nobodysBinary(), args, kAsNobody);
-  }
+Outcome runTool(const std::vector<std::string>& args) {
   return testing_support::runProgram(FDKEEPER_BINARY, args);
 }
 
@@ -107,22 +104,11 @@ void expectReportOf(const std::string& source, const std::string& report,
 class Fault : public testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(testing::TempDir()) / "fdkeeper_fault" / test->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
     // Open to the unprivileged user, who reads sources and writes reports.
     fs::permissions(dir_, fs::perms::all);
   }
-  void TearDown() override {
-    // Give back the write bit taken from folders, so they can be removed.
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(dir_, error)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add,
-                      error);
-    }
-  }
-  fs::path dir_;
+  testing_support::ScratchFolder scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 // Sources whose reading is hard work or holds surprises; the report must still
@@ -202,6 +188,7 @@ struct FileFailure {
 
 void expectFailure(const fs::path& dir, const FileFailure& c, bool asNobody) {
   for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename() == "bin") continue;
     fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(entry.path());
   }
@@ -215,7 +202,10 @@ void expectFailure(const fs::path& dir, const FileFailure& c, bool asNobody) {
   const bool regular = fs::is_regular_file(destination);
   const std::string before = regular ? readFile(destination) : "";
 
-  const Outcome outcome = runTool({sourceArg, destination}, asNobody);
+  const Outcome outcome =
+      asNobody ? testing_support::runProgram(
+                     nobodysBinary(dir), {sourceArg, destination}, kAsNobody)
+               : runTool({sourceArg, destination});
   EXPECT_EQ(1, outcome.status) << c.name;
   // A message about the source names the source, any other the destination.
   const bool aboutSource =
@@ -313,7 +303,7 @@ TEST_F(Fault, ReadFailsPartWay) {
 TEST_F(Fault, PermissionFailures) {
   const bool root = geteuid() == 0;
   if (root) {
-    const fs::path copy = nobodysBinary();
+    const fs::path copy = nobodysBinary(dir_);
     const auto readAndRun = fs::perms::owner_all | fs::perms::group_read |
                             fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec;
@@ -321,7 +311,8 @@ TEST_F(Fault, PermissionFailures) {
     fs::permissions(copy.parent_path(), readAndRun);
     fs::copy_file(FDKEEPER_BINARY, copy, fs::copy_options::overwrite_existing);
     fs::permissions(copy, readAndRun);
-    ASSERT_EQ(0, runTool({"--version"}, true).status)
+    ASSERT_EQ(
+        0, testing_support::runProgram(copy, {"--version"}, kAsNobody).status)
         << "the user nobody cannot run " << copy << ": these tests need "
         << "setpriv (Debian package util-linux), the user nobody and the "
         << "group nogroup";

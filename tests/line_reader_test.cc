@@ -6,26 +6,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
+
 namespace fdkeeper {
 namespace {
-
-std::string writeTemp(const std::string& bytes) {
-  // ctest runs tests in parallel: one file per test.
-  std::string path =
-      testing::TempDir() + "line_reader_" +
-      testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
-}
 
 struct Reads {
   std::vector<std::string> lines;
   bool atEnd, failed;
 };
 
+// Reads count lines from a file that holds bytes.
 Reads readLines(const std::string& bytes, int count) {
+  const testing_support::ScratchFolder scratch;
+  const std::string path = (scratch.path() / "source").string();
+  std::ofstream(path, std::ios::binary) << bytes;
   LineReader reader;
-  EXPECT_TRUE(openLines(writeTemp(bytes).c_str(), reader));
+  EXPECT_TRUE(openLines(path.c_str(), reader));
   Reads reads{{}, false, false};
   std::string line;
   for (int i = 0; i < count; ++i) {
@@ -128,8 +125,9 @@ TEST(LineReader, NulsOverBlockBoundaries) {
 }
 
 TEST(LineReader, DirectoryIsBroken) {
+  const testing_support::ScratchFolder scratch;
   LineReader reader;
-  ASSERT_TRUE(openLines(testing::TempDir().c_str(), reader));
+  ASSERT_TRUE(openLines(scratch.path().c_str(), reader));
   EXPECT_TRUE(reader.broken);
   EXPECT_FALSE(closeLines(reader));
 }

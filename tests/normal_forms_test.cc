@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -69,6 +70,62 @@ TEST(NormalForms, Blocks) {
     const Sections sections{
         numberSource(c.decomposition, c.dependencies), {}, {}};
     writeNormalFormsBlock(out, sections);
+    EXPECT_EQ(c.block, out.str()) << c.name;
+  }
+}
+
+// Relations that a budget stopped, made by hand as the search leaves them
+// and written whole: the form says which budget, the keys line why the
+// list is cut, and the decomposition that a component is undetermined.
+TEST(NormalForms, UndeterminedRelationsWrittenWhole) {
+  RelationForm schema;
+  schema.relation = {"A"};
+  schema.keys = {{"A"}};
+  schema.least = NormalForm::kBCNF;
+  const std::string schemaLines = "schema {A}: BCNF\n  keys {A}\n";
+  const struct {
+    const char* name;
+    RelationForm form;
+    std::string block;
+  } cases[] = {
+      {"past the work budget",
+       {{"A", "B", "C"},
+        {{"A"}},
+        true,
+        true,
+        NormalForm::k2NF,
+        NormalForm::kBCNF,
+        false,
+        {},
+        Limit::kWork},
+       "{A, B, C}: undetermined: BCNF not decided, 2NF holds within 4194304 "
+       "steps of closure\n"
+       "  keys {A}; list cut: 1 shown of 1 key found before the search "
+       "stopped within 4194304 steps of closure\n" +
+           schemaLines +
+           "decomposition: undetermined: BCNF not decided, 2NF holds in some "
+           "component\n"},
+      {"past the projection's budget",
+       {{"A", "B", "C", "D"},
+        {{"A", "B"}},
+        true,
+        false,
+        NormalForm::k1NF,
+        NormalForm::k3NF,
+        true,
+        {NormalForm::kBCNF, {"C"}, "D", "A", {}},
+        Limit::kNames},
+       "{A, B, C, D}: undetermined: not BCNF; 3NF not decided for a relation "
+       "of over 12 names whose dependencies project to over 8192\n"
+       "  keys {A, B}; list cut: the search stopped at the first key\n"
+       "  not BCNF: {C} -> {D}; {C} is no superkey: its closure misses {A}\n" +
+           schemaLines +
+           "decomposition: undetermined: not BCNF; 3NF not decided in some "
+           "component\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    writeNormalForms(out, NormalFormReport{{c.form}, schema});
     EXPECT_EQ(c.block, out.str()) << c.name;
   }
 }
@@ -212,6 +269,66 @@ TEST(NormalForms, KeyShrunkPastTheWorkBudget) {
     EXPECT_TRUE(form->keysCut);
     EXPECT_TRUE(form->keysSearched);
     EXPECT_EQ(Limit::kWork, form->limit);
+  }
+}
+
+// {A1 .. An, B1 .. Bn, D} with Ai -> Ci, Bi -> Ci and C1 .. Cn -> D: D follows
+// from each of the 2^n choices of Ai or Bi, so the dependencies projected
+// onto the relation number 2^n.
+Decomposition choices(int n, DependencySet& f) {
+  AttributeSet relation{"D"}, cs;
+  for (int i = 1; i <= n; ++i) {
+    const std::string s = std::to_string(i);
+    relation.insert({"A" + s, "B" + s});
+    f.insert({{"A" + s}, {"C" + s}});
+    f.insert({{"B" + s}, {"C" + s}});
+    cs.insert("C" + s);
+  }
+  f.insert({cs, {"D"}});
+  return {relation};
+}
+
+// Budgets set below what a relation needs: it is left undetermined, by the
+// budget that stopped it, where the full budgets decide it, and what is
+// shown is never wrong: the keys found are keys, and the forms known hold
+// the form decided between them.
+TEST(NormalForms, SmallerBudgetsAreHonoured) {
+  DependencySet doublingF, choicesF;
+  Decomposition doublingD;
+  doublingF = doubling(5, doublingD);
+  const Decomposition choicesD = choices(6, choicesF);
+  NormalFormBudgets work, cover;
+  work.work = 200;
+  cover.cover = 32;
+  const struct {
+    const char* name;
+    const Decomposition& decomposition;
+    const DependencySet& dependencies;
+    NormalFormBudgets budgets;
+    Limit limit;
+  } cases[] = {
+      {"32 keys past a work budget of 200", doublingD, doublingF, work,
+       Limit::kWork},
+      {"13 names projecting to 64 past a budget of 32", choicesD, choicesF,
+       cover, Limit::kNames},
+  };
+  for (const auto& c : cases) {
+    const RelationForm exact =
+        normalForms(c.decomposition, c.dependencies).components[0];
+    const RelationForm cut =
+        normalForms(c.decomposition, c.dependencies, c.budgets).components[0];
+    ASSERT_EQ(Limit::kNone, exact.limit) << c.name;
+    ASSERT_EQ(exact.least, exact.most) << c.name;
+    EXPECT_EQ(c.limit, cut.limit) << c.name;
+    EXPECT_LT(cut.least, cut.most) << c.name;
+    EXPECT_LE(cut.least, exact.least) << c.name;
+    EXPECT_GE(cut.most, exact.most) << c.name;
+    EXPECT_TRUE(cut.keysCut) << c.name;
+    for (const AttributeSet& key : cut.keys) {
+      EXPECT_NE(exact.keys.end(),
+                std::find(exact.keys.begin(), exact.keys.end(), key))
+          << c.name << ": " << toString(key) << " is no key";
+    }
   }
 }
 

@@ -69,6 +69,23 @@ TEST(Repair, Cases) {
        {{"A", "B"}, {"B", "C"}, {"D"}},
        {{{"A"}, {"B"}}, {{"B"}, {"C"}}},
        "add {A, D}\n1 component added\n"},
+      // A is made by C, which is still there; then B by what is left, {C},
+      // through a closure; then C by nothing once A and B are gone. The
+      // shrinking order keeps C.
+      {"a key out of a cycle",
+       {{"A", "B", "C"}, {"D"}},
+       {{{"A"}, {"B"}}, {{"B"}, {"C"}}, {{"C"}, {"A"}}},
+       "add {C, D}\n1 component added\n"},
+      // {A, B, C}, added for C -> A, B, is the last home of another lost
+      // group besides its own; with {A, C, D} present both still hold, so
+      // it goes.
+      {"a component goes though the last home of another group",
+       {{"A", "B"}, {"C"}},
+       {{{"A"}, {"C", "D"}},
+        {{"B"}, {"A", "C"}},
+        {{"C", "D"}, {"B"}},
+        {{"C"}, {"A", "B"}}},
+       "add {A, C, D}\n1 component added\n"},
       // The schema is every name of the source, so a name that only a
       // trivial dependency mentions still needs a component.
       {"a name of a trivial dependency only",
@@ -257,6 +274,24 @@ TEST(Repair, RandomInputs) {
   EXPECT_LT(repaired, kInputs - kInputs / 5);
 }
 
+// Checks that the components added to d keep f and give a lossless join,
+// and that each is needed, as the engine of the preservation test and the
+// literal chase decide (for inputs with too many names for the models).
+void expectRepaired(const Decomposition& d, const DependencySet& f,
+                    const Decomposition& added, const std::string& context) {
+  const auto holds = [&](const Decomposition& components) {
+    return preserve(components, f) && literal::lossless(components, f);
+  };
+  EXPECT_TRUE(holds(with(d, added))) << context;
+  for (const AttributeSet& component : added) {
+    Decomposition fewer = added;
+    fewer.erase(component);
+    EXPECT_FALSE(holds(with(d, fewer)))
+        << "not needed: " << toString(component) << "\n"
+        << context;
+  }
+}
+
 // Dense dependencies over few names, as random input with many dependencies
 // gives, beside 34 names on no right side, each a component of its own, so
 // that the added key holds more than 32 names, and left sides of 8 to 11
@@ -308,19 +343,46 @@ TEST(Repair, DenseInputsWithWideComponents) {
       context += " " + toString(component);
       wide += component.size() > 32 ? 1 : 0;
     }
-    const auto holds = [&](const Decomposition& components) {
-      return preserve(components, f) && literal::lossless(components, f);
-    };
-    EXPECT_TRUE(holds(with(d, added))) << context;
-    for (const AttributeSet& component : added) {
-      Decomposition fewer = added;
-      fewer.erase(component);
-      EXPECT_FALSE(holds(with(d, fewer)))
-          << "not needed: " << toString(component) << "\n"
-          << context;
-    }
+    expectRepaired(d, f, added, context);
   }
   EXPECT_GT(wide, 5);
+}
+
+// Five components wider than 32 names, beside small ones, turn the masked
+// reach of the drop tests off, so that the engine's reach and closures of
+// sets answer them. A component of two names whose leaving orphans several
+// groups is tested first by asking whether it gives anything new: here
+// {G, H} does, as H -> G is lost without it.
+TEST(Repair, WideComponentsTurnTheMaskedReachOff) {
+  AttributeSet wide;
+  for (int i = 0; i < 33; ++i) wide.insert("p" + std::to_string(i));
+  static const struct {
+    const char* name;
+    Decomposition small;
+    DependencySet dependencies;
+  } cases[] = {
+      {"a component of two names that gives something new",
+       {{"B", "D", "G"}, {"D", "E", "H"}},
+       {{{"H"}, {"G"}},
+        {{"B", "D"}, {"A"}},
+        {{"G"}, {"A"}},
+        {{"A"}, {"D", "F"}},
+        {{"F"}, {"B", "H"}}}},
+  };
+  for (const auto& c : cases) {
+    Decomposition d = c.small;
+    for (int i = 0; i < 5; ++i) {
+      AttributeSet component = wide;
+      component.insert("y" + std::to_string(i));
+      d.insert(component);
+    }
+    const Decomposition added = repair(d, c.dependencies);
+    std::string context = std::string(c.name) + ", added:";
+    for (const AttributeSet& component : added) {
+      context += " " + toString(component);
+    }
+    expectRepaired(d, c.dependencies, added, context);
+  }
 }
 
 // A source known to preserve its dependencies takes its key from them, not

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/process.h"
+#include "tests/support/scratch.h"
 
 namespace fdkeeper {
 namespace {
@@ -28,13 +29,8 @@ Outcome runTool(const std::vector<std::string>& args) {
 // A fresh, empty folder for one test.
 class Run : public testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(testing::TempDir()) / "fdkeeper_run" / test->name();
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  fs::path dir_;
+  testing_support::ScratchFolder scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(Run, Reports) {
@@ -282,11 +278,29 @@ TEST_F(Run, Warnings) {
       "line, one a line, as A,B->C\n";
   const std::string emptyDependency =
       ": read as the empty dependency, which says nothing\n";
+  // n dependency lines without an arrow, lines 3 to n + 2: the first 50
+  // are listed, and a line of the source says what is not.
+  const auto noArrows = [](int n) {
+    std::string source = "A,B\n\n";
+    for (int i = 0; i < n; ++i) source += "A\n";
+    return source;
+  };
+  const auto noArrowsOut = [&](const std::string& notListed) {
+    std::string out = noDependencies + "source: " + notListed + "\n";
+    for (int line = 3; line <= 52; ++line) {
+      out += "line " + std::to_string(line) + ": no \"->\"" + emptyDependency;
+    }
+    return out + "52 warnings\n";
+  };
   static const struct {
     const char* name;
     std::string source, out;
   } cases[] = {
       {"none", "A,B\nB,C\n\nA->B\nB->C\n", "no warnings\n"},
+      {"one line past those listed", noArrows(51),
+       noArrowsOut("1 more line like line 52 is not listed")},
+      {"two lines past those listed", noArrows(52),
+       noArrowsOut("2 more lines like line 52 are not listed")},
       {"an empty source", "",
        "source: empty: no components and no dependencies\n1 warning\n"},
       {"a line of spaces between the sections", "A,B\n   \nA->B\n",

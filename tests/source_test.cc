@@ -14,6 +14,7 @@
 #include "cli/parse.h"
 #include "cli/sections.h"
 #include "depend/format.h"
+#include "tests/support/scratch.h"
 
 namespace fdkeeper {
 namespace {
@@ -112,7 +113,8 @@ std::string drawLine(std::mt19937& rng, bool dependency) {
 }
 
 TEST(Source, ReadingMatchesTheParsedSets) {
-  const std::string path = testing::TempDir() + "source_test.txt";
+  const testing_support::ScratchFolder scratch;
+  const std::string path = (scratch.path() / "source").string();
   std::mt19937 rng(20261215);
   for (int i = 0; i < 2000; ++i) {
     std::vector<std::string> components, dependencies;
@@ -152,7 +154,8 @@ TEST(Source, LargeSourcesMatchTheParsedSets) {
       {"numbers of three bytes", 100000, 3, 2000, 4},
       {"short left sides", 60, 0, 3000, 2},
   };
-  const std::string path = testing::TempDir() + "source_test_large.txt";
+  const testing_support::ScratchFolder scratch;
+  const std::string path = (scratch.path() / "source").string();
   std::mt19937 rng(20261216);
   for (const auto& c : cases) {
     const auto list = [&](unsigned most) {
