@@ -113,15 +113,36 @@ std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
   const int k = static_cast<int>(deps.size());
   std::vector<std::pair<std::uint64_t, int>> keyed;
   std::vector<std::vector<int>> classes;
+  // The latest closure taken whole, ascending, and its left side's: a left
+  // side X within it has X+ within it, and reaching that left side from X
+  // shows X+ equal to it, which a closure stopped there shows at a fraction
+  // of the cost (page-10000, most of whose left sides share one closure).
+  int latest = -1;
+  std::vector<int> latestClosure;
+  std::vector<std::pair<int, int>> sameAs;  // dependency, one of its class
   for (int d = 0; d < k; ++d) {
     if (!may[d]) {
       classes.push_back({d});
       continue;
     }
-    computeClosure(g, scratch, deps[d].left, nullptr);
+    const std::vector<int>& left = deps[d].left;
+    if (latest >= 0 && std::includes(latestClosure.begin(), latestClosure.end(),
+                                     left.begin(), left.end())) {
+      computeClosure(g, scratch, left, &deps[latest].left);
+      if (holdsAll(scratch, deps[latest].left)) {
+        sameAs.emplace_back(d, latest);
+        continue;
+      }
+      // Not reached: the closure ran whole.
+    } else {
+      computeClosure(g, scratch, left, nullptr);
+    }
     std::uint64_t hash = scratch.reached.size();
     for (int a : scratch.reached) hash += mix(a);
     keyed.emplace_back(hash, d);
+    latest = d;
+    latestClosure = scratch.reached;
+    std::sort(latestClosure.begin(), latestClosure.end());
   }
   std::sort(keyed.begin(), keyed.end());
   for (std::size_t run = 0; run < keyed.size();) {
@@ -142,6 +163,17 @@ std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
       classes[c].push_back(d);
     }
     run = end;
+  }
+  if (!sameAs.empty()) {
+    std::vector<int> classOf(deps.size(), -1);
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+      for (int d : classes[c])
+        classOf[static_cast<std::size_t>(d)] = static_cast<int>(c);
+    }
+    for (const auto& [d, of] : sameAs) {
+      classes[static_cast<std::size_t>(classOf[static_cast<std::size_t>(of)])]
+          .push_back(d);
+    }
   }
   for (std::vector<int>& members : classes) {
     std::sort(members.begin(), members.end());
@@ -168,20 +200,24 @@ void mergeClass(const DependencyTable& g, std::vector<Sides>& deps,
   // reaches[i]: the other members whose left side lies in the closure of
   // member i's without the class, ascending.
   std::vector<std::vector<int>> reaches(c);
-  std::vector<int> count(c, 0);
+  std::vector<int> count(c, 0), touched;
   for (int i = 0; i < c; ++i) {
     computeClosure(g, scratch, deps[members[i]].left, nullptr, &live);
-    std::fill(count.begin(), count.end(), 0);
+    touched.clear();
     for (int a : scratch.reached) {
       auto at = std::lower_bound(holders.begin(), holders.end(),
                                  std::make_pair(a, -1));
-      for (; at != holders.end() && at->first == a; ++at) ++count[at->second];
+      for (; at != holders.end() && at->first == a; ++at) {
+        if (count[at->second]++ == 0) touched.push_back(at->second);
+      }
     }
-    for (int j = 0; j < c; ++j) {
+    std::sort(touched.begin(), touched.end());
+    for (int j : touched) {
       if (j != i &&
           count[j] == static_cast<int>(deps[members[j]].left.size())) {
         reaches[i].push_back(j);
       }
+      count[j] = 0;
     }
   }
   for (int d : members) {
