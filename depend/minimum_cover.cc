@@ -1,6 +1,7 @@
 #include "depend/minimum_cover.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <tuple>
 #include <utility>
@@ -113,12 +114,19 @@ std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
   const int k = static_cast<int>(deps.size());
   std::vector<std::pair<std::uint64_t, int>> keyed;
   std::vector<std::vector<int>> classes;
-  // The latest closure taken whole, ascending, and its left side's: a left
-  // side X within it has X+ within it, and reaching that left side from X
-  // shows X+ equal to it, which a closure stopped there shows at a fraction
-  // of the cost (page-10000, most of whose left sides share one closure).
-  int latest = -1;
-  std::vector<int> latestClosure;
+  // A few closures taken whole, ascending, with their left sides and how
+  // often a left side proved to share them. A left side X within one has X+
+  // within it, and reaching that one's left side from X shows X+ equal to
+  // it, which a closure stopped there shows at a fraction of the cost
+  // (page-10000, most of whose left sides share one closure: 1.60e9
+  // instructions for --cover, 0.68e9 so). One is tried, the most shared; a
+  // failed try ran whole, as a closure without it would have.
+  struct Taken {
+    int d = -1;
+    std::size_t shared = 0;
+    std::vector<int> closure;
+  };
+  std::array<Taken, 4> taken;
   std::vector<std::pair<int, int>> sameAs;  // dependency, one of its class
   for (int d = 0; d < k; ++d) {
     if (!may[d]) {
@@ -126,23 +134,36 @@ std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
       continue;
     }
     const std::vector<int>& left = deps[d].left;
-    if (latest >= 0 && std::includes(latestClosure.begin(), latestClosure.end(),
-                                     left.begin(), left.end())) {
-      computeClosure(g, scratch, left, &deps[latest].left);
-      if (holdsAll(scratch, deps[latest].left)) {
-        sameAs.emplace_back(d, latest);
+    Taken* tried = nullptr;
+    for (Taken& t : taken) {
+      if (t.d >= 0 && (tried == nullptr || t.shared > tried->shared) &&
+          std::includes(t.closure.begin(), t.closure.end(), left.begin(),
+                        left.end())) {
+        tried = &t;
+      }
+    }
+    if (tried != nullptr) {
+      computeClosure(g, scratch, left, &deps[tried->d].left);
+      if (holdsAll(scratch, deps[tried->d].left)) {
+        sameAs.emplace_back(d, tried->d);
+        ++tried->shared;
         continue;
       }
-      // Not reached: the closure ran whole.
     } else {
       computeClosure(g, scratch, left, nullptr);
     }
     std::uint64_t hash = scratch.reached.size();
     for (int a : scratch.reached) hash += mix(a);
     keyed.emplace_back(hash, d);
-    latest = d;
-    latestClosure = scratch.reached;
-    std::sort(latestClosure.begin(), latestClosure.end());
+    Taken* least = &taken[0];
+    for (Taken& t : taken) {
+      if (t.d < 0 || t.shared < least->shared) least = &t;
+      if (t.d < 0) break;
+    }
+    least->d = d;
+    least->shared = 0;
+    least->closure = scratch.reached;
+    std::sort(least->closure.begin(), least->closure.end());
   }
   std::sort(keyed.begin(), keyed.end());
   for (std::size_t run = 0; run < keyed.size();) {
