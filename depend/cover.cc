@@ -574,7 +574,13 @@ DependencyTable minimalCover(const DependencyTable& table,
     dense[a] = static_cast<int>(names.size());
     names.push_back(static_cast<int>(a));
   }
-  DependencyTable own = table;
+  // Not the users: they are indexed anew, in the dense numbers.
+  DependencyTable own;
+  own.leftBegin = table.leftBegin;
+  own.lefts = table.lefts;
+  own.rightBegin = table.rightBegin;
+  own.rights = table.rights;
+  own.unconditional = table.unconditional;
   for (int& a : own.lefts) a = dense[a];
   for (int& a : own.rights) a = dense[a];
   indexUsers(own, names.size());

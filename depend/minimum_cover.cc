@@ -384,8 +384,10 @@ struct SourceMatching {
   int name;
   const int* holders;  // the given dependencies with name on the right
   const int* holdersEnd;
-  std::vector<int>& takerOf;    // per given dependency: of G, or -1
-  std::vector<unsigned>& seen;  // per given dependency: on the path
+  // Per holder, by its place among the holders, so that the memory is that
+  // of the most holders of a name, not of every given dependency.
+  std::vector<int>& takerOf;    // of G, or -1
+  std::vector<unsigned>& seen;  // on the path
   unsigned stamp;
 
   bool fits(int d, int s) const {
@@ -400,24 +402,25 @@ struct SourceMatching {
     const int size = g.leftBegin[d + 1] - g.leftBegin[d];
     const int* found = nullptr;
     for (const int* s = holders; s != holdersEnd; ++s) {
-      if (takerOf[*s] >= 0 || !fits(d, *s)) continue;
+      if (takerOf[s - holders] >= 0 || !fits(d, *s)) continue;
       if (table.leftBegin[*s + 1] - table.leftBegin[*s] == size) {
         found = s;
         break;
       }
       if (found == nullptr) found = s;
     }
-    if (found != nullptr) takerOf[*found] = d;
+    if (found != nullptr) takerOf[found - holders] = d;
     return found != nullptr;
   }
 
   // Depth at most the dependencies of G with name on the right.
   bool place(int d) {
     for (const int* s = holders; s != holdersEnd; ++s) {
-      if (seen[*s] == stamp || !fits(d, *s)) continue;
-      seen[*s] = stamp;
-      if (takerOf[*s] < 0 || place(takerOf[*s])) {
-        takerOf[*s] = d;
+      const std::ptrdiff_t at = s - holders;
+      if (seen[at] == stamp || !fits(d, *s)) continue;
+      seen[at] = stamp;
+      if (takerOf[at] < 0 || place(takerOf[at])) {
+        takerOf[at] = d;
         return true;
       }
     }
@@ -494,12 +497,17 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
   std::vector<int> holderBegin, holders, makerBegin, makers;
   indexByKey(attributes, table.rightBegin, table.rights, holderBegin, holders);
   indexByKey(attributes, g.rightBegin, g.rights, makerBegin, makers);
-  std::vector<int> takerOf(static_cast<std::size_t>(given), -1);
-  std::vector<unsigned> seen(static_cast<std::size_t>(given), 0);
+  std::vector<int> takerOf;
+  std::vector<unsigned> seen;
   unsigned stamp = 0;
   std::vector<std::tuple<int, int, int>> taken;  // given, of G, name
   // Every name's sources, SourceMatching says how.
   for (int a = 0; a < static_cast<int>(attributes); ++a) {
+    if (makerBegin[a] == makerBegin[a + 1]) continue;
+    const auto holding =
+        static_cast<std::size_t>(holderBegin[a + 1] - holderBegin[a]);
+    takerOf.assign(holding, -1);
+    seen.assign(holding, 0);
     SourceMatching m{table,
                      g,
                      a,
@@ -514,9 +522,8 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
       m.place(makers[k]);
     }
     for (const int* s = m.holders; s != m.holdersEnd; ++s) {
-      if (takerOf[*s] < 0) continue;
-      taken.emplace_back(*s, takerOf[*s], a);
-      takerOf[*s] = -1;
+      const int taker = takerOf[static_cast<std::size_t>(s - m.holders)];
+      if (taker >= 0) taken.emplace_back(*s, taker, a);
     }
   }
   std::sort(taken.begin(), taken.end());
