@@ -4,8 +4,9 @@
 //
 // With ||F|| the size of the given set, n its names and ||G|| the size of
 // its minimal cover: O(||F||^2 + ||G||^2) time and O(||F|| + min(n, 4096)^2 /
-// 8) memory for the cover; the steps add a closure over the minimal cover
-// for each given dependency, O(||F|| * ||G||) time, and O(||G||) memory
+// 8) memory for the cover; the steps add a matching of G's names to the
+// given dependencies and a closure over the cover for each given
+// dependency, O(||F|| * ||G||) time, and O(||F||) memory
 // (depend/minimum_cover.cc).
 #pragma once
 
