@@ -29,9 +29,8 @@ void writeClosureBlock(std::ostream& out, const Sections& sections,
   AttributeSet closure = namesOf(source.index, derivation.closure);
   closure.insert(unknown.begin(), unknown.end());
   out << toString(asked) << "+ = " << toString(closure) << '\n';
-  std::string line;
   for (const DerivationStep& step : derivation.steps) {
-    line = "  ";
+    std::string line = "  ";
     appendDependency(line, source.index, source.dependencies, step.dependency);
     line += " adds ";
     appendNames(line, source.index, step.added.data(),

@@ -8,19 +8,19 @@ Derivation derive(const DependencyTable& table, DerivationScratch& scratch,
                   const std::vector<int>& start) {
   computeClosure(table, scratch.closure, start, nullptr, nullptr, nullptr,
                  &scratch.makers);
-  const std::vector<int>& reached = scratch.closure.reached;
+  const std::vector<int>& order = scratch.closure.reached;
   Derivation derivation;
-  derivation.closure = reached;
+  derivation.closure = order;
   std::sort(derivation.closure.begin(), derivation.closure.end());
   // The names a dependency adds come one after another in the closure's
   // order, since it adds them all when it applies.
-  for (std::size_t i = 0; i < reached.size(); ++i) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
     const int d = scratch.makers[i];
     if (d < 0) continue;
     if (derivation.steps.empty() || derivation.steps.back().dependency != d) {
       derivation.steps.push_back({d, {}});
     }
-    derivation.steps.back().added.push_back(reached[i]);
+    derivation.steps.back().added.push_back(order[i]);
   }
   for (DerivationStep& step : derivation.steps) {
     std::sort(step.added.begin(), step.added.end());

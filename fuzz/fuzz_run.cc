@@ -137,13 +137,9 @@ void checkWhatFollows(const std::string& sourcePath, const std::string& report,
                       const fdkeeper::DependencySet& dependencies) {
   using namespace fdkeeper;
   const std::string optionsReport = folder() + "/follows_report";
-  AttributeSet start{"A"};
   std::string names = "A";
-  if (!decomposition.empty() && !decomposition.begin()->empty() &&
-      decomposition.begin()->begin()->find_first_of(",\n") ==
-          std::string::npos) {
-    start = {*decomposition.begin()->begin()};
-    names = *start.begin();
+  if (!decomposition.empty() && !decomposition.begin()->empty()) {
+    names = *decomposition.begin()->begin();
   }
   const std::string closure = "--closure=" + names;
   const char* argv[] = {"fdkeeper",         "--project",

@@ -227,8 +227,8 @@ std::string applyStep(Replay& set, const CoverStep& step) {
         if (step.from.size() != 1) return "a long proof lists not one";
         const MaskFd last = fdOf(step.from[0]);
         if (!set.holds(last)) return "evidence not in the set";
-        const Mask reached = cover_model::closure(set.fds(), at.left);
-        if ((last.left & ~reached) != 0 || (at.right & ~reached) != 0) {
+        const Mask grown = cover_model::closure(set.fds(), at.left);
+        if ((last.left & ~grown) != 0 || (at.right & ~grown) != 0) {
           return "the long proof does not hold";
         }
         return "";
