@@ -819,8 +819,11 @@ NumberedForm formOf(SourceTables& s, const std::vector<int>& relation) {
 
 }  // namespace
 
-void visitNormalForms(const Source& source,
-                      const std::function<void(const NumberedForm&)>& visit) {
+namespace {
+
+// Visits the form of each component, and then of the schema when asked.
+void visitForms(const Source& source, bool schema,
+                const std::function<void(const NumberedForm&)>& visit) {
   SourceTables s;
   s.names = source.index.names.size();
   s.table = minimalCover(source.dependencies, s.names);
@@ -832,11 +835,25 @@ void visitNormalForms(const Source& source,
                     source.componentNames.begin() + begin[c + 1]);
     visit(formOf(s, relation));
   }
+  if (!schema) return;
   relation.resize(s.names);
   for (std::size_t a = 0; a < relation.size(); ++a) {
     relation[a] = static_cast<int>(a);
   }
   visit(formOf(s, relation));
+}
+
+}  // namespace
+
+void visitNormalForms(const Source& source,
+                      const std::function<void(const NumberedForm&)>& visit) {
+  visitForms(source, true, visit);
+}
+
+void visitComponentForms(
+    const Source& source,
+    const std::function<void(const NumberedForm&)>& visit) {
+  visitForms(source, false, visit);
 }
 
 void visitNormalForms(const Decomposition& decomposition,

@@ -118,4 +118,8 @@ void visitNormalForms(const Decomposition& decomposition,
 void visitNormalForms(const Source& source,
                       const std::function<void(const NumberedForm&)>& visit);
 
+// visitNormalForms without the schema: the components only, at their cost.
+void visitComponentForms(const Source& source,
+                         const std::function<void(const NumberedForm&)>& visit);
+
 }  // namespace fdkeeper
