@@ -117,11 +117,11 @@ void writeSynthesis(const Writer& w, const Synthesis& synthesis,
 
 void writeSplitting(const Writer& w, const Splitting& splitting,
                     const DesignCheck& check) {
-  w.out << "BCNF by splitting R on X -> Y, X no superkey of R: into X+ within "
-           "R, and R less what X+ adds to X; preferred, a split keeping each "
-           "dependency of the minimum cover within R inside one part, then "
-           "an X given on the left of a dependency, then the first in set "
-           "order\n";
+  w.out << "BCNF by splitting: R on X -> Y (X no superkey of R) into X+ "
+           "within R, and R less what X+ adds to X\n";
+  w.out << "  preferred: a split that keeps each dependency of the minimum "
+           "cover within R inside one part, then X a left side as given, then "
+           "the first in set order\n";
   for (const Split& s : splitting.splits) {
     w.out << "  split " << w.set(s.relation);
     if (s.kind == SplitKind::kTsouFischer) {
@@ -182,28 +182,26 @@ void writeDecomposeBlock(std::ostream& out, const Sections& sections) {
       checkDesign(source.index, cover.cover, splitting.design);
   writeSplitting(w, splitting, split);
 
+  out << "a lossless BCNF design that preserves every dependency (decided "
+         "up to "
+      << kPreservingNames << " names): ";
   if (allBcnf(split) && split.lossless && split.lost.empty()) {
-    out << "the split design is a lossless BCNF design that preserves every "
-           "dependency\n";
+    out << "the split design\n";
     return;
   }
   const PreservingDesign preserving = preservingBcnf(source.index, cover.cover);
   switch (preserving.answer) {
     case Preserving::kFound:
-      out << "a lossless BCNF design that preserves every dependency: "
-          << w.sets(preserving.design) << '\n';
+      out << w.sets(preserving.design) << '\n';
       break;
     case Preserving::kNone:
-      out << "no lossless BCNF design preserves every dependency\n";
+      out << "none\n";
       break;
     case Preserving::kTooLarge:
-      out << "a BCNF design that preserves every dependency: not decided: "
-             "more than "
-          << kPreservingNames << " names\n";
+      out << "not decided, more than " << kPreservingNames << " names\n";
       break;
     case Preserving::kUndecided:
-      out << "a BCNF design that preserves every dependency: not decided: "
-             "the form of some part was left undetermined\n";
+      out << "not decided, the form of some part left undetermined\n";
       break;
   }
 }
