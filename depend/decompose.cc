@@ -403,7 +403,9 @@ struct Splitter {
     while (!waiting.empty()) {
       const Names r = std::move(waiting.back());
       waiting.pop_back();
-      if (r.size() <= 2) {
+      // Of one name, or of two without an empty left side, r is in BCNF.
+      if (r.size() <= 1 ||
+          (r.size() == 2 && cover.cover.unconditional.empty())) {
         design.push_back(r);
         continue;
       }
@@ -485,14 +487,16 @@ PreservingDesign preservingBcnf(const AttributeIndex& index,
   PreservingDesign result;
   const std::size_t names = index.names.size();
   if (names > kPreservingNames) return result;
-  // Every part of one or two names is in BCNF; the others are asked.
+  // Every part of one name is in BCNF, and of two when no left side is
+  // empty ({} -> A breaks BCNF in {A, B}); the others are asked.
+  const std::size_t sure = cover.unconditional.empty() ? 2 : 1;
   Design small, asked;
   for (std::uint32_t set = 1; set < (std::uint32_t{1} << names); ++set) {
     Names part;
     for (std::size_t a = 0; a < names; ++a) {
       if (set >> a & 1u) part.push_back(static_cast<int>(a));
     }
-    (part.size() <= 2 ? small : asked).push_back(part);
+    (part.size() <= sure ? small : asked).push_back(part);
   }
   settle(asked);
   Design bcnf = small;
