@@ -138,8 +138,7 @@ void writeSplitting(const Writer& w, const Splitting& splitting,
                  " no A, B in it with A in the closure of the rest\n";
         break;
       case Unsplit::kWork:
-        w.out << ": not split further, past " << std::to_string(kSplitClosures)
-              << " closures\n";
+        w.out << ": not split further, past the work budget\n";
         break;
       case Unsplit::kSplitBudget:
         w.out << ": not split further, past "

@@ -21,10 +21,12 @@ namespace fdkeeper {
 // splitToBcnf: per relation, a projection (P, or 2^kExactNames closures at
 // most 12 names), a closure per distinct left side of the projection (at
 // most B of them), and for each of kSplitCandidates violations a pass over
-// the cover's dependencies within the relation; the closures of the whole
-// splitting are cut at kSplitClosures, those of Tsou and Fischer's search
-// among them (a pass over the pairs of names: a pair that fails fails in
-// every smaller relation, as closures only shrink).
+// the cover's dependencies within the relation. The work of the whole
+// splitting is cut at its budget: a closure counts the names it starts
+// from and reaches, a projection kProjectionWork times the names of the
+// relation and of the minimal cover; Tsou and Fischer's search is closures
+// too (one pass over the pairs of names: a pair that fails fails in every
+// smaller relation, as closures only shrink).
 // preservingBcnf: the 2^N parts of at most 10 names, checked together by
 // visitComponentForms; the design of them all checked once, then one
 // check per maximal part, at most C(N, N/2) of them.
@@ -244,21 +246,24 @@ struct Splitter {
   Names used{};  // every name of the minimal cover
   std::vector<Names> given{};
   Scratch scratch{};
-  std::size_t closures = 0;
+  std::size_t work = 0, budget = 0;
   Splitting result{};
 
-  bool spent() const { return closures > kSplitClosures; }
+  bool spent() const { return work > budget; }
 
-  // Computes the closure of start under the cover, counted.
+  // Computes the closure of start under the cover, counted by the names it
+  // started from and reached.
   void close(const Names& start, const Names* goal) {
-    ++closures;
     computeClosure(cover.cover, scratch, start, goal);
+    work += 1 + start.size() + scratch.reached.size();
   }
 
   // Returns the dependencies that hold on r, grouped by left side in set
   // order, or false past the projection budget on more than kExactNames.
   bool projected(const Names& r, std::vector<Sides>& grouped) {
     std::vector<Fd> fds;
+    work += kProjectionWork * (r.size() + cover.minimal.lefts.size() +
+                               cover.minimal.rights.size());
     if (within(used, r)) {
       const DependencyTable& t = cover.minimal;
       for (int d = 0; d < count(t); ++d) grouped.push_back(sidesOf(t, d));
@@ -318,6 +323,7 @@ struct Splitter {
     std::vector<char> inR(names, 0);
     for (int a : r) inR[static_cast<std::size_t>(a)] = 1;
     std::vector<Names> inside;
+    work += r.size() + t.lefts.size() + t.rights.size();
     for (int d = 0; d < count(t); ++d) {
       bool in = true;
       for (int i = t.leftBegin[d]; in && i < t.leftBegin[d + 1]; ++i) {
@@ -328,10 +334,19 @@ struct Splitter {
       }
       if (in) inside.push_back(unionOf(leftOf(t, d), sidesOf(t, d).right));
     }
+    std::size_t insideNames = 0;
+    for (const Names& d : inside) insideNames += d.size();
+    // Per name of r: 1 in the first part, 2 in the second, 3 in both.
+    std::vector<char> side(names, 0);
     const auto keeps = [&](const Violation& v) {
-      const Names second = without(r, without(v.part, v.left));
+      work += r.size() + insideNames;
+      for (int a : r) side[static_cast<std::size_t>(a)] = 2;
+      for (int a : v.part) side[static_cast<std::size_t>(a)] = 1;
+      for (int a : v.left) side[static_cast<std::size_t>(a)] = 3;
       return std::all_of(inside.begin(), inside.end(), [&](const Names& d) {
-        return within(d, v.part) || within(d, second);
+        char common = 3;
+        for (int a : d) common &= side[static_cast<std::size_t>(a)];
+        return common != 0;
       });
     };
     const auto isGiven = [&](const Violation& v) {
@@ -455,6 +470,9 @@ struct Splitter {
 Splitting splitToBcnf(const Source& source, const MinimumCover& cover) {
   const std::size_t names = source.index.names.size();
   Splitter splitter{cover, names, projectorOf(cover.minimal, names)};
+  splitter.budget =
+      kSplitWork + kSplitWorkPerName * (names + cover.minimal.lefts.size() +
+                                        cover.minimal.rights.size());
   Names used(cover.minimal.lefts);
   used.insert(used.end(), cover.minimal.rights.begin(),
               cover.minimal.rights.end());

@@ -10,9 +10,9 @@
 // synthesize: O(|G| * ||G|| + N * ||G|| + |G|^2 * N) time, O(N + ||G||) memory
 // beside the result;
 // splitToBcnf: at most kSplitBudget relations, each O(P + 2^kExactNames *
-// ||G|| + kSplitCandidates * ||G||) time beside closures, and at most
-// kSplitClosures closures of O(N + ||G||) in all; O(N * kSplitBudget + 20 *
-// B * N + ||G||) memory;
+// ||G|| + kSplitCandidates * ||G||) time, and closures of O(N + ||G||) each
+// until the work passes kSplitWork + kSplitWorkPerName * (N + ||G||);
+// O(N * kSplitBudget + 20 * B * N + ||G||) memory;
 // checkDesign: that of visitComponentForms, chaseSource and forEachLoss on
 // the design (depend/normal_forms.h, lossless.h, preserve.h);
 // preservingBcnf: nothing past kPreservingNames names, else 2^N relations
@@ -57,11 +57,16 @@ struct Synthesis {
 Synthesis synthesize(const DependencyTable& cover, std::size_t names);
 
 // The most relations the splitting looks at, the most violations weighed
-// for one relation, and the most closures of the whole splitting (the
-// superkey tests and Tsou and Fischer's search).
+// for one relation, and the work of the whole splitting: kSplitWork, and
+// kSplitWorkPerName for each name of the schema and of the minimal cover
+// (a closure counts the names it starts from and reaches, a projection
+// kProjectionWork for each name of the relation and of the minimal cover),
+// so that a large source costs a few times its reading, not a square of it.
 inline constexpr std::size_t kSplitBudget = 4096;
 inline constexpr std::size_t kSplitCandidates = 64;
-inline constexpr std::size_t kSplitClosures = std::size_t{1} << 16;
+inline constexpr std::size_t kSplitWork = std::size_t{1} << 18;
+inline constexpr std::size_t kSplitWorkPerName = 32;
+inline constexpr std::size_t kProjectionWork = 8;
 
 enum class SplitKind {
   kViolation,    // on a dependency of the projection: left -> right
@@ -81,7 +86,7 @@ struct Split {
 enum class Unsplit {
   kTsouFischerBcnf,  // past the projection budget, and no two names A, B
                      // with A in the closure of the rest
-  kWork,             // the splitting passed kSplitClosures closures
+  kWork,             // the splitting passed its work budget
   kSplitBudget,      // the splitting passed kSplitBudget relations
 };
 
