@@ -199,13 +199,21 @@ Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
   }
   if (!held) {
     // Name by name in byte order: the rest always determines every name,
-    // since it determines the one left out.
+    // since it determines the one left out. Whether it does meets only the
+    // names of the one's linked part (depend/dependency_table.h), so the
+    // closure starts from those alone.
     std::vector<char> in(names, 1);
+    const std::vector<int> part = linkedParts(cover, names);
+    std::vector<int> begin, members;
+    indexByOneKey(names, part, begin, members);
     Names rest;
     for (std::size_t a = 0; a < names; ++a) {
       if (!made[a]) continue;
+      const auto p = static_cast<std::size_t>(part[a]);
       rest.clear();
-      for (std::size_t b = 0; b < names; ++b) {
+      for (int i = begin[p]; i < begin[p + 1]; ++i) {
+        const auto b =
+            static_cast<std::size_t>(members[static_cast<std::size_t>(i)]);
         if (in[b] && b != a) rest.push_back(static_cast<int>(b));
       }
       const Names goal{static_cast<int>(a)};
