@@ -4,6 +4,7 @@
 
 #include "cli/closure_block.h"
 #include "cli/cover_block.h"
+#include "cli/decompose_block.h"
 #include "cli/explain.h"
 #include "cli/lossless_block.h"
 #include "cli/messages.h"
@@ -50,6 +51,10 @@ const std::vector<Option>& options() {
       {"--repair", nullptr,
        "the components to add to preserve and join losslessly",
        withoutValue<writeRepairBlock>},
+      {"--decompose", nullptr,
+       "a 3NF synthesis and a BCNF decomposition of the schema, each "
+       "property checked",
+       withoutValue<writeDecomposeBlock>},
   };
   return table;
 }

@@ -823,9 +823,12 @@ NumberedForm formOf(SourceTables& s, const std::vector<int>& relation) {
 
 }  // namespace
 
-void visitNormalForms(const Source& source,
-                      const std::function<void(const NumberedForm&)>& visit,
-                      const NormalFormBudgets& budgets) {
+namespace {
+
+// Visits the form of each component, and then of the schema when asked.
+void visitForms(const Source& source, bool schema,
+                const std::function<void(const NumberedForm&)>& visit,
+                const NormalFormBudgets& budgets) {
   SourceTables s;
   s.budgets = budgets;
   s.names = source.index.names.size();
@@ -838,11 +841,26 @@ void visitNormalForms(const Source& source,
                     source.componentNames.begin() + begin[c + 1]);
     visit(formOf(s, relation));
   }
+  if (!schema) return;
   relation.resize(s.names);
   for (std::size_t a = 0; a < relation.size(); ++a) {
     relation[a] = static_cast<int>(a);
   }
   visit(formOf(s, relation));
+}
+
+}  // namespace
+
+void visitNormalForms(const Source& source,
+                      const std::function<void(const NumberedForm&)>& visit,
+                      const NormalFormBudgets& budgets) {
+  visitForms(source, true, visit, budgets);
+}
+
+void visitComponentForms(
+    const Source& source,
+    const std::function<void(const NumberedForm&)>& visit) {
+  visitForms(source, false, visit, NormalFormBudgets{});
 }
 
 void visitNormalForms(const Decomposition& decomposition,

@@ -129,4 +129,8 @@ void visitNormalForms(const Source& source,
                       const std::function<void(const NumberedForm&)>& visit,
                       const NormalFormBudgets& budgets = {});
 
+// visitNormalForms without the schema: the components only, at their cost.
+void visitComponentForms(const Source& source,
+                         const std::function<void(const NumberedForm&)>& visit);
+
 }  // namespace fdkeeper

@@ -150,7 +150,9 @@ TEST_F(Run, CommandLine) {
       "  --normal-forms   the keys and normal form of each component and of "
       "the schema\n"
       "  --repair         the components to add to preserve and join "
-      "losslessly\n";
+      "losslessly\n"
+      "  --decompose      a 3NF synthesis and a BCNF decomposition of the "
+      "schema, each property checked\n";
   for (const char* flag : {"--help", "-h"}) {
     const Outcome outcome = runTool({flag});
     EXPECT_EQ(0, outcome.status) << flag;
@@ -235,6 +237,32 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       "  not BCNF: {Zip} -> {City}; {Zip} is no superkey: its closure misses "
       "{Street}\n"
       "decomposition: BCNF\n";
+  // The classic: every BCNF split loses {City, Street} -> {Zip}.
+  const std::string decompose =
+      "designs for the schema (3 names; the components play no part) under "
+      "the minimum cover (2 dependencies)\n"
+      "3NF synthesis (Bernstein): a relation per class of left sides with "
+      "one closure\n"
+      "  {City, Street, Zip} from {City, Street} -> {Zip}\n"
+      "  {City, Zip} from {Zip} -> {City}; dropped, within "
+      "{City, Street, Zip}\n"
+      "  3NF: every relation; BCNF: none\n"
+      "  lossless join\n"
+      "  preserves every dependency\n"
+      "BCNF by splitting: R on X -> Y (X no superkey of R) into X+ within R, "
+      "and R less what X+ adds to X\n"
+      "  preferred: a split that keeps each dependency of the minimum cover "
+      "within R inside one part, then X a left side as given, then the "
+      "first in set order\n"
+      "  split {City, Street, Zip} on {Zip} -> {City}: {City, Zip} and "
+      "{Street, Zip}\n"
+      "  {City, Zip}: keys {Zip}\n"
+      "  {Street, Zip}: keys {Street, Zip}\n"
+      "  BCNF: every relation\n"
+      "  lossless join\n"
+      "  lost: {City, Street} -> {Zip}\n"
+      "a lossless BCNF design that preserves every dependency (decided up "
+      "to 10 names): none\n";
   const Outcome plain = runTool({source, dir_ / "plain"});
   EXPECT_EQ(0, plain.status);
   static const struct {
@@ -252,6 +280,7 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       {{"--repair", "--warnings"}, "no warnings\n\n" + repair},
       {{"--repair", "--normal-forms", "--lossless"},
        tableau + "\n" + forms + "\n" + repair},
+      {{"--decompose", "--repair"}, repair + "\n" + decompose},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = c.options;

@@ -15,6 +15,8 @@ const OPTIONS = [
     heading: 'Dependencies on each component' },
   { flag: '--normal-forms', label: 'Find keys and normal forms', heading: 'Keys and normal forms' },
   { flag: '--repair', label: 'Suggest components to add', heading: 'Components to add' },
+  { flag: '--decompose', label: 'Design from scratch: a 3NF synthesis and a BCNF decomposition',
+    heading: 'Designs from the schema' },
 ];
 
 // The options with a check box.
