@@ -112,7 +112,8 @@ std::vector<int> linkedParts(const DependencyTable& table,
 bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
                     const std::vector<int>& start, const std::vector<int>* goal,
                     const std::vector<char>* live,
-                    const std::vector<char>* stop, std::vector<int>* makers) {
+                    const std::vector<char>* stop, std::vector<int>* makers,
+                    const std::vector<char>* stopAt) {
   const std::size_t attributes = table.userBegin.size() - 1;
   const std::size_t dependencies = table.leftBegin.size() - 1;
   if (scratch.reachedStamp.size() != attributes ||
@@ -161,6 +162,7 @@ bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
   }
   if (goal != nullptr && goalMissing == 0) return false;  // an empty goal
   for (int d : table.unconditional) {
+    if (stopAt != nullptr && (*stopAt)[d]) return true;
     if (apply(d)) return stopped;
   }
   for (std::size_t next = 0; next < queue.size(); ++next) {
@@ -172,7 +174,9 @@ bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
         count.stamp = epoch;
         count.missing = table.leftBegin[d + 1] - table.leftBegin[d];
       }
-      if (--count.missing == 0 && apply(d)) return stopped;
+      if (--count.missing != 0) continue;
+      if (stopAt != nullptr && (*stopAt)[d]) return true;
+      if (apply(d)) return stopped;
     }
   }
   return false;

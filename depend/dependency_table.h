@@ -95,11 +95,14 @@ struct ClosureScratch {
 // name marked there and returns true; the caller knows what follows. With
 // makers, makers[i] is set to the dependency that gave scratch.reached[i],
 // or -1 for a name of start: the closure's derivation, in the order applied.
+// With stopAt, the closure stops as soon as the left side of a dependency
+// marked there is reached, and returns true.
 bool computeClosure(const DependencyTable& table, ClosureScratch& scratch,
                     const std::vector<int>& start, const std::vector<int>* goal,
                     const std::vector<char>* live = nullptr,
                     const std::vector<char>* stop = nullptr,
-                    std::vector<int>* makers = nullptr);
+                    std::vector<int>* makers = nullptr,
+                    const std::vector<char>* stopAt = nullptr);
 
 // Returns true when the latest closure in scratch holds attribute a.
 inline bool reached(const ClosureScratch& scratch, int a) {

@@ -116,17 +116,24 @@ std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
   std::vector<std::vector<int>> classes;
   // A few closures taken whole, ascending, with their left sides and how
   // often a left side proved to share them. A left side X within one has X+
-  // within it, and reaching that one's left side from X shows X+ equal to
-  // it, which a closure stopped there shows at a fraction of the cost
+  // within it, and reaching from X the left side of any dependency of that
+  // closure's class shows X+ equal to it, which a closure stopped there
+  // shows at a fraction of the cost
   // (page-10000, most of whose left sides share one closure: 1.60e9
-  // instructions for --cover, 0.68e9 so). One is tried, the most shared; a
+  // instructions for --cover, 0.58e9 so). One is tried, the most shared; a
   // failed try ran whole, as a closure without it would have.
   struct Taken {
     int d = -1;
     std::size_t shared = 0;
     std::vector<int> closure;
+    // The dependencies of its class found so far, marked in marks: reaching
+    // the left side of any of them shows the class, often long before the
+    // taken one's.
+    std::vector<int> members;
   };
   std::array<Taken, 4> taken;
+  // Per taken closure, per dependency: a member of its class.
+  std::array<std::vector<char>, 4> marks;
   std::vector<std::pair<int, int>> sameAs;  // dependency, one of its class
   for (int d = 0; d < k; ++d) {
     if (!may[d]) {
@@ -143,10 +150,14 @@ std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
       }
     }
     if (tried != nullptr) {
-      computeClosure(g, scratch, left, &deps[tried->d].left);
-      if (holdsAll(scratch, deps[tried->d].left)) {
+      std::vector<char>& mark =
+          marks[static_cast<std::size_t>(tried - taken.data())];
+      if (computeClosure(g, scratch, left, nullptr, nullptr, nullptr, nullptr,
+                         &mark)) {
         sameAs.emplace_back(d, tried->d);
         ++tried->shared;
+        tried->members.push_back(d);
+        mark[static_cast<std::size_t>(d)] = 1;
         continue;
       }
     } else {
@@ -160,10 +171,17 @@ std::vector<std::vector<int>> closureClasses(const DependencyTable& g,
       if (t.d < 0 || t.shared < least->shared) least = &t;
       if (t.d < 0) break;
     }
+    std::vector<char>& mark =
+        marks[static_cast<std::size_t>(least - taken.data())];
+    if (mark.empty()) mark.assign(deps.size(), 0);
+    for (int member : least->members)
+      mark[static_cast<std::size_t>(member)] = 0;
     least->d = d;
     least->shared = 0;
     least->closure = scratch.reached;
     std::sort(least->closure.begin(), least->closure.end());
+    least->members.assign(1, d);
+    mark[static_cast<std::size_t>(d)] = 1;
   }
   std::sort(keyed.begin(), keyed.end());
   for (std::size_t run = 0; run < keyed.size();) {
