@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Times the options that print a block (--explain, --lossless, --normal-forms,
-# --repair, --closure, --cover, --project) on
+# --repair, --closure, --cover, --project, --decompose) on
 # every generated kind of input at its bench size, beside the plain run on the
 # same file, and writes docs/bench-options.md with the targets table. Past
 # 100,000 cells --lossless prints a shorter proof instead of the tableau, and
@@ -39,20 +39,21 @@ for sized in $all; do
     "$BUILD/forms.txt" -- "$tool" --normal-forms "$source" "$BUILD/report.txt" :: \
     /dev/null -- "$tool" "--closure=$names" "$source" "$BUILD/report.txt" :: \
     "$BUILD/cover.txt" -- "$tool" --cover "$source" "$BUILD/report.txt" :: \
-    /dev/null -- "$tool" --project "$source" "$BUILD/report.txt" ||
+    /dev/null -- "$tool" --project "$source" "$BUILD/report.txt" :: \
+    /dev/null -- "$tool" --decompose "$source" "$BUILD/report.txt" ||
     echo stop)
-  if ((${#m[@]} != 8)); then
+  if ((${#m[@]} != 9)); then
     echo "bench: a run failed on $source" >&2
     exit 1
   fi
   plain=${m[0]} explain=${m[1]} lossless=${m[2]} repair=${m[3]} forms=${m[4]}
-  closure=${m[5]} cover=${m[6]} project=${m[7]}
+  closure=${m[5]} cover=${m[6]} project=${m[7]} decompose=${m[8]}
   bytes=$(stat -c %s "$source")
   verdict=$(head -n 1 "$BUILD/lossless.txt")
   added=$(tail -n 1 "$BUILD/repair.txt")
   lowest=$(tail -n 1 "$BUILD/forms.txt" | sed 's/,/;/g')
   size=$(grep -m 1 ', from ' "$BUILD/cover.txt" | sed 's/,/;/g')
-  echo "$sized,$plain,$lossless,$verdict,$repair,$added,$explain,$bytes,$forms,$lowest,$closure,$cover,$size,$project" | tee -a "$rows"
+  echo "$sized,$plain,$lossless,$verdict,$repair,$added,$explain,$bytes,$forms,$lowest,$closure,$cover,$size,$project,$decompose" | tee -a "$rows"
 done
 
 {
@@ -68,12 +69,14 @@ awk -F, -v all="$all" '
   function timed(v) { return v != "timeout" && v != "" }
   # Columns: kind, plain s, kb, lossless s, kb, verdict, repair s, kb, added,
   # explain s, kb, source bytes, normal forms s, kb, their last line,
-  # closure s, kb, cover s, kb, its count line, project s, kb.
+  # closure s, kb, cover s, kb, its count line, project s, kb, decompose s,
+  # kb.
   { plain[$1] = $2; lossless[$1] = $4; verdict[$1] = $6; repair[$1] = $7; added[$1] = $9
     explain[$1] = $10; bytes[$1] = $12; forms[$1] = $13; lowest[$1] = $15
     closure[$1] = $16; cover[$1] = $18; size[$1] = $20; project[$1] = $21
-    split("3 5 8 11 14 17 19 22", kb, " ")
-    for (i = 1; i <= 8; i++) {
+    decompose[$1] = $23
+    split("3 5 8 11 14 17 19 22 24", kb, " ")
+    for (i = 1; i <= 9; i++) {
       if ($kb[i] + 0 > peak) peak = $kb[i] + 0
       if ($kb[i] + 0 > top[$1]) top[$1] = $kb[i] + 0
     } }
@@ -117,6 +120,11 @@ awk -F, -v all="$all" '
       k = ks[i]; r = project[k] / plain[k]
       row("--project / plain, " k, "<= 10", sprintf("%.1f", r), r <= 10 && timed(project[k]),
           sprintf("%.1f ms / %.1f ms", project[k] * 1000, plain[k] * 1000))
+    }
+    for (i = 1; i <= n; i++) {
+      k = ks[i]; r = decompose[k] / plain[k]
+      row("--decompose / plain, " k, "<= 10", sprintf("%.1f", r), r <= 10 && timed(decompose[k]),
+          sprintf("%.1f ms / %.1f ms", decompose[k] * 1000, plain[k] * 1000))
     }
     # Within 64 MB or four times the source, whichever is larger.
     for (i = 1; i <= n; i++) {
