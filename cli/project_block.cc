@@ -32,7 +32,8 @@ void writeProjectBlock(std::ostream& out, const Sections& sections) {
     } else {
       line += "not all found: the projection grew past " +
               std::to_string(kCoverBudget) + " dependencies; " +
-              counted(projected.cover.size()) + " given that hold here";
+              counted(projected.cover.size()) +
+              " of the minimal cover hold here";
     }
     out << line << '\n';
     for (const Sides& d : projected.cover) {

@@ -11,8 +11,8 @@ namespace fdkeeper {
 // Writes, for each component and then for the schema (prefixed "schema "),
 // "<relation>: <count>" and its dependencies one a line, indented; a
 // relation whose projection grew past the budget says so and lists the
-// given dependencies within it, which hold. Time and memory those of
-// visitProjections (depend/projected.h), beside the text written.
+// dependencies of the minimal cover within it, which hold. Time and memory
+// those of visitProjections (depend/projected.h), beside the text written.
 void writeProjectBlock(std::ostream& out, const Sections& sections);
 
 }  // namespace fdkeeper
