@@ -235,6 +235,7 @@ namespace {
 // The left sides of the given dependencies, for the textbook's preference.
 std::vector<Names> givenLefts(const DependencyTable& given) {
   std::vector<Names> lefts;
+  lefts.reserve(static_cast<std::size_t>(count(given)));
   for (int d = 0; d < count(given); ++d) lefts.push_back(leftOf(given, d));
   settle(lefts);
   return lefts;
@@ -352,7 +353,7 @@ struct Splitter {
       for (int a : v.part) side[static_cast<std::size_t>(a)] = 1;
       for (int a : v.left) side[static_cast<std::size_t>(a)] = 3;
       return std::all_of(inside.begin(), inside.end(), [&](const Names& d) {
-        char common = 3;
+        int common = 3;
         for (int a : d) common &= side[static_cast<std::size_t>(a)];
         return common != 0;
       });
@@ -361,7 +362,9 @@ struct Splitter {
       return std::binary_search(given.begin(), given.end(), v.left);
     };
     std::vector<char> keeping(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) keeping[i] = keeps(found[i]);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      keeping[i] = static_cast<char>(keeps(found[i]));
+    }
     for (int round = 0; round < 3; ++round) {
       for (std::size_t i = 0; i < found.size(); ++i) {
         const bool fits = round == 0   ? keeping[i] && isGiven(found[i])

@@ -174,7 +174,7 @@ TEST(DecomposeAgreement, DesignsHoldWhatTheySay) {
     ASSERT_NE(Preserving::kTooLarge, preserving.answer) << context;
     if (preserving.answer == Preserving::kNone) {
       ++none;
-      EXPECT_TRUE(bcnf.lost.size() > 0) << context;
+      EXPECT_FALSE(bcnf.lost.empty()) << context;
       EXPECT_FALSE(model.somePreservingBcnf(judge.coverBits())) << context;
       continue;
     }
