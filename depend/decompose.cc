@@ -182,9 +182,30 @@ Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
     const std::vector<int> part = linkedParts(cover, names);
     std::vector<int> begin, members;
     indexByOneKey(names, part, begin, members);
+    // A name made by a dependency whose left side is all in goes at once,
+    // with no closure (memo-65536 --decompose: 16.3e9 instructions, 3.9e9 so).
+    std::vector<int> makerBegin, makers;
+    indexByKey(names, cover.rightBegin, cover.rights, makerBegin, makers);
+    const auto madeWithin = [&](std::size_t a) {
+      for (int i = makerBegin[a]; i < makerBegin[a + 1]; ++i) {
+        const int d = makers[static_cast<std::size_t>(i)];
+        bool all = true;
+        for (int j = cover.leftBegin[d]; all && j < cover.leftBegin[d + 1];
+             ++j) {
+          const auto b = static_cast<std::size_t>(cover.lefts[j]);
+          all = in[b] != 0 && b != a;
+        }
+        if (all) return true;
+      }
+      return false;
+    };
     Names rest;
     for (std::size_t a = 0; a < names; ++a) {
       if (!made[a]) continue;
+      if (madeWithin(a)) {
+        in[a] = 0;
+        continue;
+      }
       const auto p = static_cast<std::size_t>(part[a]);
       rest.clear();
       for (int i = begin[p]; i < begin[p + 1]; ++i) {
