@@ -183,7 +183,12 @@ Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
     std::vector<int> begin, members;
     indexByOneKey(names, part, begin, members);
     // A name made by a dependency whose left side is all in goes at once,
-    // with no closure (memo-65536 --decompose: 16.3e9 instructions, 3.9e9 so).
+    // with no closure (memo-65536 --decompose: 16.3e9 instructions, 3.9e9
+    // so), and so does one in the closure of the names on no right side,
+    // which stay in (fan-2000: 1.82e9, 0.51e9 so).
+    computeClosure(cover, scratch, never, nullptr);
+    std::vector<char> fromNever(names, 0);
+    for (int a : scratch.reached) fromNever[static_cast<std::size_t>(a)] = 1;
     std::vector<int> makerBegin, makers;
     indexByKey(names, cover.rightBegin, cover.rights, makerBegin, makers);
     const auto madeWithin = [&](std::size_t a) {
@@ -202,7 +207,7 @@ Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
     Names rest;
     for (std::size_t a = 0; a < names; ++a) {
       if (!made[a]) continue;
-      if (madeWithin(a)) {
+      if (fromNever[a] || madeWithin(a)) {
         in[a] = 0;
         continue;
       }
