@@ -170,6 +170,7 @@ Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
     computeClosure(cover, scratch, r, nullptr);
     if (scratch.reached.size() == names) {
       held = true;
+      result.holder = r;
       break;
     }
   }

@@ -47,6 +47,7 @@ struct Synthesis {
   std::vector<SynthesisClass> classes;  // by their first dependency
   bool keyAdded = false;
   Names key;      // when added: the schema shrunk name by name
+  Names holder;   // else: the first relation kept that holds a key
   Design design;  // the relations kept, and the key, in set order
 };
 
