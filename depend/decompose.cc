@@ -258,6 +258,7 @@ struct Splitter {
   std::vector<Names> given{};
   Scratch scratch{};
   std::size_t work = 0, budget = 0;
+  std::size_t coverBudget = kCoverBudget;
   Splitting result{};
 
   bool spent() const { return work > budget; }
@@ -280,7 +281,7 @@ struct Splitter {
       for (int d = 0; d < count(t); ++d) grouped.push_back(sidesOf(t, d));
       return true;
     }
-    if (!project(projector, r, kCoverBudget, fds)) {
+    if (!project(projector, r, coverBudget, fds)) {
       if (r.size() > static_cast<std::size_t>(kExactNames)) return false;
       fds = projectBySubsets(cover.minimal, scratch, r);
     }
@@ -478,12 +479,15 @@ struct Splitter {
 
 }  // namespace
 
-Splitting splitToBcnf(const Source& source, const MinimumCover& cover) {
+Splitting splitToBcnf(const Source& source, const MinimumCover& cover,
+                      const SplitBudgets& budgets) {
   const std::size_t names = source.index.names.size();
   Splitter splitter{cover, names, projectorOf(cover.minimal, names)};
   splitter.budget =
-      kSplitWork + kSplitWorkPerName * (names + cover.minimal.lefts.size() +
-                                        cover.minimal.rights.size());
+      budgets.work +
+      budgets.workPerName * (names + cover.minimal.lefts.size() +
+                             cover.minimal.rights.size());
+  splitter.coverBudget = budgets.cover;
   Names used(cover.minimal.lefts);
   used.insert(used.end(), cover.minimal.rights.begin(),
               cover.minimal.rights.end());

@@ -69,6 +69,15 @@ inline constexpr std::size_t kSplitWork = std::size_t{1} << 18;
 inline constexpr std::size_t kSplitWorkPerName = 32;
 inline constexpr std::size_t kProjectionWork = 8;
 
+// The budgets a splitting runs under: kCoverBudget for each projection,
+// and the work of kSplitWork and kSplitWorkPerName, unless a caller asks
+// for smaller ones (a test, to reach the paths past them on a small schema).
+struct SplitBudgets {
+  std::size_t cover = kCoverBudget;
+  std::size_t work = kSplitWork;
+  std::size_t workPerName = kSplitWorkPerName;
+};
+
 enum class SplitKind {
   kViolation,    // on a dependency of the projection: left -> right
   kTsouFischer,  // past the projection budget: left -> right, right one name
@@ -106,7 +115,8 @@ struct Splitting {
 // then one whose left side is that of a dependency of the source, then the
 // first. A relation of more than kExactNames names whose projection passes
 // kCoverBudget is split by the method of Tsou and Fischer (1982) instead.
-Splitting splitToBcnf(const Source& source, const MinimumCover& cover);
+Splitting splitToBcnf(const Source& source, const MinimumCover& cover,
+                      const SplitBudgets& budgets = {});
 
 // The properties of a design over the schema of a source, under the
 // dependencies of cover (the minimum cover): the form and keys of each
