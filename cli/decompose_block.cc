@@ -110,6 +110,9 @@ void writeSynthesis(const Writer& w, const Synthesis& synthesis,
   if (synthesis.keyAdded) {
     w.out << "  " << w.set(synthesis.key)
           << " added, a key, as no relation holds one\n";
+  } else {
+    w.out << "  " << w.set(synthesis.holder)
+          << " holds a key, so none is added\n";
   }
   w.forms(synthesis.design, check, NormalForm::k3NF);
   w.joinAndLosses(check);

@@ -13,11 +13,10 @@
 
 namespace fdkeeper {
 
-// The bounds. synthesize: a closure per dependency of the cover, O(||G||)
-// each, hashed by size and names, and a class joined by a check of its
-// first left side against the closure; the containments through the
-// classes holding each relation's rarest name, O(|G|^2 * N) at worst; the
-// key, a closure per name of the schema, O(N * (N + ||G||)).
+// The bounds. synthesize: the classes of closureClassesOf, a closure per
+// dependency at worst, O(||G||) each (depend/minimum_cover.h); the containments
+// through the classes holding each relation's rarest name, O(|G|^2 * N) at
+// worst; the key, a closure per name of the schema, O(N * (N + ||G||)).
 // splitToBcnf: per relation, a projection (P, or 2^kExactNames closures at
 // most 12 names), a closure per distinct left side of the projection (at
 // most B of them), and for each of kSplitCandidates violations a pass over
@@ -51,13 +50,6 @@ Names without(const Names& a, const Names& b) {
 
 bool within(const Names& a, const Names& b) {
   return std::includes(b.begin(), b.end(), a.begin(), a.end());
-}
-
-std::uint64_t mix(int a) {
-  std::uint64_t x = static_cast<std::uint64_t>(a) + 0x9E3779B97F4A7C15u;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
-  return x ^ (x >> 31);
 }
 
 int count(const DependencyTable& t) {
@@ -105,33 +97,17 @@ Source sourceOf(const AttributeIndex& index, const DependencyTable& cover,
 Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
   Synthesis result;
   Scratch scratch;
-  // Classes by the size and hash of their closure, each checked by its
-  // first left side: equal sizes and one closure within the other make
-  // them equal.
-  std::map<std::pair<std::size_t, std::uint64_t>, std::vector<int>> byClosure;
-  const int size = count(cover);
-  std::vector<Names> firstLeft;
-  for (int d = 0; d < size; ++d) {
-    const Names left = leftOf(cover, d);
-    computeClosure(cover, scratch, left, nullptr);
-    std::uint64_t hash = 0;
-    for (int a : scratch.reached) hash += mix(a);
-    std::vector<int>& same = byClosure[{scratch.reached.size(), hash}];
-    int c = -1;
-    for (int k : same) {
-      if (holdsAll(scratch, firstLeft[static_cast<std::size_t>(k)])) c = k;
+  // The classes as the minimum cover finds its own: a left side with no
+  // name in a strongly connected part of two names or more is a class
+  // alone, with no closure taken (ladder-5000 --decompose: 4.78e9
+  // instructions with a closure per dependency, 1.30e9 so).
+  for (const std::vector<int>& members : closureClassesOf(cover, names)) {
+    SynthesisClass& k = result.classes.emplace_back();
+    k.from = members;
+    for (int d : members) {
+      const Sides sides = sidesOf(cover, d);
+      k.relation = unionOf(k.relation, unionOf(sides.left, sides.right));
     }
-    if (c < 0) {
-      c = static_cast<int>(result.classes.size());
-      same.push_back(c);
-      result.classes.emplace_back();
-      firstLeft.push_back(left);
-    }
-    SynthesisClass& k = result.classes[static_cast<std::size_t>(c)];
-    k.from.push_back(d);
-    const Names right(cover.rights.begin() + cover.rightBegin[d],
-                      cover.rights.begin() + cover.rightBegin[d + 1]);
-    k.relation = unionOf(k.relation, unionOf(left, right));
   }
   // A relation within another goes, of two equal ones the later; its
   // holder is the first kept relation holding it.
@@ -194,6 +170,7 @@ Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
     computeClosure(cover, scratch, r, nullptr);
     if (scratch.reached.size() == names) {
       held = true;
+      result.holder = r;
       break;
     }
   }
@@ -206,9 +183,35 @@ Synthesis synthesize(const DependencyTable& cover, std::size_t names) {
     const std::vector<int> part = linkedParts(cover, names);
     std::vector<int> begin, members;
     indexByOneKey(names, part, begin, members);
+    // A name made by a dependency whose left side is all in goes at once,
+    // with no closure (memo-65536 --decompose: 16.3e9 instructions, 3.9e9
+    // so), and so does one in the closure of the names on no right side,
+    // which stay in (fan-2000: 1.82e9, 0.51e9 so).
+    computeClosure(cover, scratch, never, nullptr);
+    std::vector<char> fromNever(names, 0);
+    for (int a : scratch.reached) fromNever[static_cast<std::size_t>(a)] = 1;
+    std::vector<int> makerBegin, makers;
+    indexByKey(names, cover.rightBegin, cover.rights, makerBegin, makers);
+    const auto madeWithin = [&](std::size_t a) {
+      for (int i = makerBegin[a]; i < makerBegin[a + 1]; ++i) {
+        const int d = makers[static_cast<std::size_t>(i)];
+        bool all = true;
+        for (int j = cover.leftBegin[d]; all && j < cover.leftBegin[d + 1];
+             ++j) {
+          const auto b = static_cast<std::size_t>(cover.lefts[j]);
+          all = in[b] != 0 && b != a;
+        }
+        if (all) return true;
+      }
+      return false;
+    };
     Names rest;
     for (std::size_t a = 0; a < names; ++a) {
       if (!made[a]) continue;
+      if (fromNever[a] || madeWithin(a)) {
+        in[a] = 0;
+        continue;
+      }
       const auto p = static_cast<std::size_t>(part[a]);
       rest.clear();
       for (int i = begin[p]; i < begin[p + 1]; ++i) {
@@ -256,6 +259,7 @@ struct Splitter {
   std::vector<Names> given{};
   Scratch scratch{};
   std::size_t work = 0, budget = 0;
+  std::size_t coverBudget = kCoverBudget;
   Splitting result{};
 
   bool spent() const { return work > budget; }
@@ -278,7 +282,7 @@ struct Splitter {
       for (int d = 0; d < count(t); ++d) grouped.push_back(sidesOf(t, d));
       return true;
     }
-    if (!project(projector, r, kCoverBudget, fds)) {
+    if (!project(projector, r, coverBudget, fds)) {
       if (r.size() > static_cast<std::size_t>(kExactNames)) return false;
       fds = projectBySubsets(cover.minimal, scratch, r);
     }
@@ -478,12 +482,15 @@ struct Splitter {
 
 }  // namespace
 
-Splitting splitToBcnf(const Source& source, const MinimumCover& cover) {
+Splitting splitToBcnf(const Source& source, const MinimumCover& cover,
+                      const SplitBudgets& budgets) {
   const std::size_t names = source.index.names.size();
   Splitter splitter{cover, names, projectorOf(cover.minimal, names)};
   splitter.budget =
-      kSplitWork + kSplitWorkPerName * (names + cover.minimal.lefts.size() +
-                                        cover.minimal.rights.size());
+      budgets.work +
+      budgets.workPerName * (names + cover.minimal.lefts.size() +
+                             cover.minimal.rights.size());
+  splitter.coverBudget = budgets.cover;
   Names used(cover.minimal.lefts);
   used.insert(used.end(), cover.minimal.rights.begin(),
               cover.minimal.rights.end());

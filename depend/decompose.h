@@ -47,6 +47,7 @@ struct Synthesis {
   std::vector<SynthesisClass> classes;  // by their first dependency
   bool keyAdded = false;
   Names key;      // when added: the schema shrunk name by name
+  Names holder;   // else: the first relation kept that holds a key
   Design design;  // the relations kept, and the key, in set order
 };
 
@@ -67,6 +68,15 @@ inline constexpr std::size_t kSplitCandidates = 64;
 inline constexpr std::size_t kSplitWork = std::size_t{1} << 18;
 inline constexpr std::size_t kSplitWorkPerName = 32;
 inline constexpr std::size_t kProjectionWork = 8;
+
+// The budgets a splitting runs under: kCoverBudget for each projection,
+// and the work of kSplitWork and kSplitWorkPerName, unless a caller asks
+// for smaller ones (a test, to reach the paths past them on a small schema).
+struct SplitBudgets {
+  std::size_t cover = kCoverBudget;
+  std::size_t work = kSplitWork;
+  std::size_t workPerName = kSplitWorkPerName;
+};
 
 enum class SplitKind {
   kViolation,    // on a dependency of the projection: left -> right
@@ -105,7 +115,8 @@ struct Splitting {
 // then one whose left side is that of a dependency of the source, then the
 // first. A relation of more than kExactNames names whose projection passes
 // kCoverBudget is split by the method of Tsou and Fischer (1982) instead.
-Splitting splitToBcnf(const Source& source, const MinimumCover& cover);
+Splitting splitToBcnf(const Source& source, const MinimumCover& cover,
+                      const SplitBudgets& budgets = {});
 
 // The properties of a design over the schema of a source, under the
 // dependencies of cover (the minimum cover): the form and keys of each

@@ -475,6 +475,16 @@ DependencyTable tableOf(const std::vector<Sides>& dependencies,
   return t;
 }
 
+std::vector<std::vector<int>> closureClassesOf(const DependencyTable& table,
+                                               std::size_t attributes) {
+  std::vector<Sides> deps;
+  for (int d = 0; d + 1 < static_cast<int>(table.leftBegin.size()); ++d) {
+    deps.push_back(sidesOf(table, d));
+  }
+  ClosureScratch scratch;
+  return closureClasses(table, deps, mayShare(table, attributes), scratch);
+}
+
 MinimumCover minimumCover(const DependencyTable& table,
                           std::size_t attributes) {
   MinimumCover result;

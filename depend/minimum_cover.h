@@ -83,6 +83,14 @@ void visitCoverSteps(const DependencyTable& table, std::size_t attributes,
                      const MinimumCover& cover,
                      const std::function<void(const CoverStep&)>& visit);
 
+// Returns the dependencies of a table whose left sides are reduced (as a
+// minimal or minimum cover's, users indexed) in classes of one closure,
+// each ascending, the classes by their first: a left side with no name in
+// a strongly connected part of two names or more is a class alone, and the
+// others are hashed by their closure's names, O(|G| * ||G||) at worst.
+std::vector<std::vector<int>> closureClassesOf(const DependencyTable& table,
+                                               std::size_t attributes);
+
 // Returns dependency d of a table as its two sides.
 Sides sidesOf(const DependencyTable& table, int d);
 

@@ -686,31 +686,68 @@ NumberedForm undecided(SourceTables& s, const std::vector<int>& relation) {
   for (const Fd& fd : s.projector.offered) {
     if (fd.right < n) derived[fd.right] = 1;
   }
-  std::vector<int> tried;
-  for (int a = 0; a < n; ++a) {
-    if (derived[a]) tried.push_back(a);
+  // Whether a name goes depends only on the names of its linked part under
+  // the dependencies offered, since a closure reaches a part only through
+  // its own names (and empty left sides, which apply anyway): so one batch
+  // tries the next names of every part at once, start k without the next k
+  // + 1 of each, and a part's answers count up to its first name kept. A
+  // batch settles a kept name of every part, not of one (copies-2048, whose
+  // relations past the budget are 2,048 parts each keeping a name:
+  // --decompose 20.1e9 instructions, 2.8e9 so; page-10000
+  // --normal-forms 0.775e9, 0.783e9).
+  const int offeredNames = s.projector.offeredNames;
+  std::vector<int> parent(static_cast<std::size_t>(offeredNames));
+  for (int a = 0; a < offeredNames; ++a) parent[a] = a;
+  const auto find = [&](int a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  };
+  for (const Fd& fd : s.projector.offered) {
+    for (int a : fd.left) parent[find(a)] = find(fd.right);
   }
-  const int triedCount = static_cast<int>(tried.size());
-  for (int i = 0; i < triedCount;) {
-    // Start k goes without the names tried i .. i + k; its answer counts
-    // while all of those before i + k went.
-    const int count = std::min(64, triedCount - i);
+  std::vector<int> partOf(static_cast<std::size_t>(offeredNames), -1);
+  std::vector<std::vector<int>> tried;  // per part, its names in order
+  for (int a = 0; a < n; ++a) {
+    if (!derived[a]) continue;
+    int& part = partOf[find(a)];
+    if (part < 0) {
+      part = static_cast<int>(tried.size());
+      tried.emplace_back();
+    }
+    tried[part].push_back(a);
+  }
+  std::vector<std::size_t> next(tried.size(), 0);  // per part: first untried
+  std::vector<std::size_t> open(tried.size());     // parts with names left
+  for (std::size_t p = 0; p < open.size(); ++p) open[p] = p;
+  while (!open.empty()) {
     clear();
     for (int a = 0; a < n; ++a) {
       if (in[a]) c.words[a] = kAll;
     }
-    for (int k = 0; k < count; ++k) c.words[tried[i + k]] = upTo(k);
-    closeAll(c, upTo(count));
-    int k = 0;
-    for (; k < count; ++k) {
-      const int a = tried[i + k];
-      if (c.words[a] >> k & 1u) {
-        in[a] = 0;
-      } else {
-        break;
+    std::size_t most = 0;
+    for (std::size_t p : open) {
+      const std::size_t count =
+          std::min<std::size_t>(64, tried[p].size() - next[p]);
+      for (std::size_t k = 0; k < count; ++k) {
+        c.words[tried[p][next[p] + k]] = upTo(static_cast<int>(k));
       }
+      most = std::max(most, count);
     }
-    i += k < count ? k + 1 : count;
+    closeAll(c, upTo(static_cast<int>(most)));
+    std::size_t kept = 0;
+    for (std::size_t p : open) {
+      const std::size_t count =
+          std::min<std::size_t>(64, tried[p].size() - next[p]);
+      std::size_t k = 0;
+      for (; k < count; ++k) {
+        const int a = tried[p][next[p] + k];
+        if (!(c.words[a] >> k & 1u)) break;
+        in[a] = 0;
+      }
+      next[p] += k < count ? k + 1 : count;
+      if (next[p] < tried[p].size()) open[kept++] = p;
+    }
+    open.resize(kept);
   }
   std::vector<int> key;
   for (int i = 0; i < n; ++i) {

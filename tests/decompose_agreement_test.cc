@@ -5,6 +5,7 @@
 // or not, does or does not. A failure names its seed and prints its input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -127,6 +128,14 @@ TEST(DecomposeAgreement, DesignsHoldWhatTheySay) {
           EXPECT_NE(model.all(), model.closure(key & ~a)) << context;
         }
       }
+    } else {
+      // The relation named as holding a key is kept, and holds one.
+      EXPECT_NE(synthesis.design.end(),
+                std::find(synthesis.design.begin(), synthesis.design.end(),
+                          synthesis.holder))
+          << context;
+      EXPECT_EQ(model.all(), model.closure(judge.bits(synthesis.holder)))
+          << context;
     }
     for (const SynthesisClass& k : synthesis.classes) {
       if (k.within < 0) continue;

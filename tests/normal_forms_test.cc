@@ -222,16 +222,17 @@ TEST(NormalForms, PastTheBudget) {
       << out.str();
 }
 
-// The same past the budget, with E -> F, F -> E, E -> G and G -> H inside:
-// the one key shown is shrunk in the relation's order over every name,
-// those on no right side among them: E goes, since F gives it, and then F
-// stays; G and H go.
+// The same past the budget, with E -> F, F -> E, E -> G, G -> H and the
+// cycle P -> Q -> P inside: the one key shown is shrunk in the relation's
+// order over every name, those on no right side among them: E goes, since
+// F gives it, and then F stays; G and H go; P goes and Q stays, each part
+// in its own order.
 TEST(NormalForms, PastTheBudgetTheKeyGoesInOrder) {
   constexpr int n = 15;
-  AttributeSet relation{"D", "E", "F", "G", "H"}, cs;
-  DependencySet f = {
-      {{"E"}, {"F"}}, {{"F"}, {"E"}}, {{"E"}, {"G"}}, {{"G"}, {"H"}}};
-  AttributeSet key{"F"};
+  AttributeSet relation{"D", "E", "F", "G", "H", "P", "Q"}, cs;
+  DependencySet f = {{{"E"}, {"F"}}, {{"F"}, {"E"}}, {{"E"}, {"G"}},
+                     {{"G"}, {"H"}}, {{"P"}, {"Q"}}, {{"Q"}, {"P"}}};
+  AttributeSet key{"F", "Q"};
   for (int i = 1; i <= n; ++i) {
     const std::string s = std::to_string(i);
     relation.insert({"A" + s, "B" + s});

@@ -246,6 +246,7 @@ TEST_F(Run, OptionsPrintTheirBlocks) {
       "  {City, Street, Zip} from {City, Street} -> {Zip}\n"
       "  {City, Zip} from {Zip} -> {City}; dropped, within "
       "{City, Street, Zip}\n"
+      "  {City, Street, Zip} holds a key, so none is added\n"
       "  3NF: every relation; BCNF: none\n"
       "  lossless join\n"
       "  preserves every dependency\n"
