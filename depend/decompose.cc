@@ -487,9 +487,8 @@ Splitting splitToBcnf(const Source& source, const MinimumCover& cover,
   const std::size_t names = source.index.names.size();
   Splitter splitter{cover, names, projectorOf(cover.minimal, names)};
   splitter.budget =
-      budgets.work +
-      budgets.workPerName * (names + cover.minimal.lefts.size() +
-                             cover.minimal.rights.size());
+      budgets.work + budgets.workPerName * (names + cover.minimal.lefts.size() +
+                                            cover.minimal.rights.size());
   splitter.coverBudget = budgets.cover;
   Names used(cover.minimal.lefts);
   used.insert(used.end(), cover.minimal.rights.begin(),
