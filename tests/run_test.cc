@@ -434,6 +434,7 @@ TEST_F(Run, Examples) {
       {"courses.txt", kPreserving},
       {"three_nf_not_bcnf.txt", kPreserving},
       {"emp_proj_2nf.txt", kPreserving},
+      {"chain_to_split.txt", kPreserving},
       {"through_outside.txt", kNotPreserving},
       {"minimal_cover.txt", kPreserving},
       {"minimum_cover.txt", kPreserving},
@@ -593,6 +594,44 @@ TEST_F(Run, CoverOfTheExamples) {
     const Outcome outcome = runTool({"--cover", source, dir_ / "report"});
     EXPECT_EQ(0, outcome.status) << c.file;
     EXPECT_EQ(c.block, outcome.out) << c.file;
+  }
+}
+
+// The textbooks' decompositions: each example's splits and final relations
+// as the book gives them.
+TEST_F(Run, DecomposeAsTheBooksDo) {
+  static const struct {
+    const char* file;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // Elmasri and Navathe's TEACH: BCNF only by giving up
+      // {Student, Course} -> Instructor, and no BCNF design keeps it.
+      {"teach.txt",
+       {"  split {Course, Instructor, Student} on {Instructor} -> {Course}: "
+        "{Course, Instructor} and {Instructor, Student}",
+        "  {Course, Instructor}: keys {Instructor}",
+        "  {Instructor, Student}: keys {Instructor, Student}",
+        "  lost: {Course, Student} -> {Instructor}",
+        "a lossless BCNF design that preserves every dependency (decided up "
+        "to 10 names): none"}},
+      // The chain A,B -> C -> D -> E: the synthesis and the splitting agree
+      // on {A, B, C}, {C, D} and {D, E}, and both keep every dependency.
+      {"chain_to_split.txt",
+       {"  split {A, B, C, D, E} on {C} -> {D}: {C, D, E} and {A, B, C}",
+        "  split {C, D, E} on {D} -> {E}: {D, E} and {C, D}",
+        "  {A, B, C} holds a key, so none is added",
+        "a lossless BCNF design that preserves every dependency (decided up "
+        "to 10 names): the split design"}},
+  };
+  for (const auto& c : cases) {
+    const fs::path source = fs::path(EXAMPLES) / c.file;
+    const Outcome outcome = runTool({"--decompose", source, dir_ / "report"});
+    EXPECT_EQ(0, outcome.status) << c.file;
+    for (const std::string& line : c.lines) {
+      EXPECT_NE(std::string::npos, outcome.out.find(line + "\n"))
+          << c.file << ": " << line << "\n"
+          << outcome.out;
+    }
   }
 }
 
