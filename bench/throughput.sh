@@ -37,9 +37,10 @@ for sized in $SIZES; do
     /dev/null -- "$tool" --explain "$source" "$BUILD/report.txt" :: \
     /dev/null -- "$tool" --lossless "$source" "$BUILD/report.txt" :: \
     /dev/null -- "$tool" --repair "$source" "$BUILD/report.txt" :: \
-    /dev/null -- "$tool" --cover "$source" "$BUILD/report.txt" || true)
+    /dev/null -- "$tool" --cover "$source" "$BUILD/report.txt" :: \
+    /dev/null -- "$tool" --decompose "$source" "$BUILD/report.txt" || true)
   line=$sized,$bytes
-  for i in 0 1 2 3 4 5 6; do line+=,${m[i]:-failed,0}; done
+  for i in 0 1 2 3 4 5 6 7; do line+=,${m[i]:-failed,0}; done
   echo "$line" | tee -a "$rows"
 done
 
@@ -64,9 +65,9 @@ awk -F, '
       row("plain / cat, " k, "<= 10", shown(r), r >= 0 && r <= 10,
           sprintf("%.3f s / %.3f s, floor %.3f s", plain, cat, floor))
     }
-    split("--explain --lossless --repair --cover", names, " ")
-    split("3 3 5 20", bound, " ")
-    for (i = 1; i <= 4; i++) {
+    split("--explain --lossless --repair --cover --decompose", names, " ")
+    split("3 3 5 20 50", bound, " ")
+    for (i = 1; i <= 5; i++) {
       t = $(9 + 2 * (i - 1))
       r = ratio(t, plain)
       row(names[i] " / plain, " k, "<= " bound[i], t ~ /^[0-9.]+$/ ? shown(r) : t,
@@ -77,10 +78,12 @@ awk -F, '
     for (i = 6; i <= 14; i += 2) if ($i + 0 > most) most = $i + 0
     row("peak memory, " k, "<= 2 x source + 16 MB", mb(most), most <= limit,
         sprintf("source %.1f MB", mbytes))
-    # An option that holds a cover: 64 MB or four times the source.
+    # The options that hold a cover: 64 MB or four times the source.
     limit = 4 * $2 / 1024; if (limit < 65536) limit = 65536
     row("peak memory, --cover, " k, "<= max(64 MB, 4 x source)", mb($16),
         $16 <= limit, "")
+    row("peak memory, --decompose, " k, "<= max(64 MB, 4 x source)", mb($18),
+        $18 <= limit, "")
   }
   BEGIN {
     print "| measure | target | measured | result | absolute |"
