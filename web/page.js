@@ -529,7 +529,8 @@ function parseDesigns(text) {
 }
 
 function markSpan(mark) {
-  if (mark === undefined) return '';
+  // A property only said keeps the others' indent.
+  if (mark === undefined) return element('span', 'mark', '');
   const span = element('span', 'mark', mark === true ? CHECK_MARK : mark === false ? CROSS_MARK : '?');
   span.title = mark === true ? 'holds' : mark === false ? 'fails' : 'not decided';
   return span;
