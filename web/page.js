@@ -427,6 +427,201 @@ function tableauTable(tableau, initial, caption) {
   return figure;
 }
 
+// ---- The --decompose block as designs ---------------------------------
+//
+// Reads the block line by line into the 3NF synthesis and the BCNF
+// decomposition: their relations with keys, their splits, and each property
+// checked. A line that is not read as one of these stays in its place as
+// text, so a block of a newer form, or one cut short, loses nothing.
+
+const CHECK_MARK = '\u2713';
+const CROSS_MARK = '\u2717';
+
+// "{A, B} -> {C}, {B} -> {D}": the dependencies, each whole.
+const dependencyList = (text) => text.split(/(?<=\}), (?=\{)/).reduce((list, piece) => {
+  // A piece with no arrow is the rest of a set: it joins the one before.
+  if (list.length > 0 && !piece.includes(' -> ')) list[list.length - 1] += `, ${piece}`;
+  else list.push(piece);
+  return list;
+}, []);
+// "{A}, {B, C}": the sets.
+const setList = (text) => text.split(/(?<=\}), (?=\{)/);
+
+// One property line of a design: mark is true when it holds, false when it
+// fails, null when undecided, undefined when it is only said.
+function formProperties(line, kind) {
+  return line.split('; ').map((piece) => {
+    let m = /^(3NF|BCNF): every relation$/.exec(piece);
+    if (m) return { type: 'property', mark: true, text: piece };
+    m = /^not (3NF|BCNF): (.*)$/.exec(piece);
+    if (m) return { type: 'property', mark: false, text: `not ${m[1]}:`, sets: setList(m[2]) };
+    m = /^(3NF|BCNF) not decided: (.*)$/.exec(piece);
+    if (m) return { type: 'property', mark: null, text: `${m[1]} not decided:`, sets: setList(m[2]) };
+    m = /^BCNF: (.*)$/.exec(piece);
+    if (m && kind === '3nf') return { type: 'property', mark: undefined, text: piece };
+    return { type: 'text', text: piece };
+  });
+}
+
+function parseDesigns(text) {
+  const lines = text.split('\n');
+  if (lines[lines.length - 1] === '') lines.pop();
+  const view = { entries: [], designs: [] };
+  let design = null;
+  const add = (entry) => (design === null ? view.entries : design.entries).push(entry);
+  for (const line of lines) {
+    if (line.startsWith('designs for the schema ') && design === null && view.entries.length === 0) {
+      view.entries.push({ type: 'note', text: `D${line.slice(1)}` });
+      continue;
+    }
+    let m = /^(3NF synthesis \(Bernstein\)|BCNF by splitting): (.*)$/.exec(line);
+    if (m) {
+      const kind = m[1].startsWith('3NF') ? '3nf' : 'bcnf';
+      design = { kind, title: kind === '3nf' ? '3NF synthesis (Bernstein)' : 'BCNF decomposition, by splitting',
+        entries: [{ type: 'note', text: m[2] }] };
+      view.designs.push(design);
+      continue;
+    }
+    m = /^a lossless BCNF design that preserves every dependency \((.*)\): (.*)$/.exec(line);
+    if (m) {
+      design = null;
+      const answer = m[2];
+      const mark = answer === 'none' ? false : answer.startsWith('not decided') ? null : true;
+      view.answer = { mark, lead: `A lossless BCNF design that preserves every dependency (${m[1]}): `,
+        value: answer === 'the split design' ? 'the BCNF decomposition above' : answer };
+      if (mark === true && answer !== 'the split design') view.answer.sets = setList(answer);
+      continue;
+    }
+    if (design === null || !line.startsWith('  ')) {
+      add({ type: 'text', text: line });
+      continue;
+    }
+    const body = line.slice(2);
+    if ((m = /^(\{.*?\}) from (.*?)(?:; dropped, within (\{.*\}))?$/.exec(body)) && design.kind === '3nf') {
+      const from = dependencyList(m[2]);
+      add({ type: 'relation', set: m[1], keys: from.map((d) => d.split(' -> ')[0]), from, within: m[3] || null });
+    } else if ((m = /^(\{.*\}) added, a key, as no relation holds one$/.exec(body))) {
+      add({ type: 'relation', set: m[1], keys: [m[1]], added: true });
+    } else if ((m = /^(\{.*\}) holds a key, so none is added$/.exec(body))) {
+      add({ type: 'property', mark: true, text: `${m[1]} holds a key of the schema, so none is added` });
+    } else if ((m = /^(\{.*\}): keys (.*?)(; list cut)?$/.exec(body))) {
+      add({ type: 'relation', set: m[1], keys: setList(m[2]), cut: Boolean(m[3]) });
+    } else if ((m = /^split (.*)$/.exec(body))) {
+      add({ type: 'step', text: m[1] });
+    } else if (/^(not )?(3NF|BCNF)\b/.test(body)) {
+      formProperties(body, design.kind).forEach(add);
+    } else if (body === 'lossless join' || body === 'lossy join') {
+      add({ type: 'property', mark: body === 'lossless join', text: body });
+    } else if (body === 'preserves every dependency') {
+      add({ type: 'property', mark: true, text: body });
+    } else if ((m = /^lost: (.*)$/.exec(body))) {
+      const entries = design.entries;
+      const last = entries[entries.length - 1];
+      if (last && last.lost) last.lost.push(m[1]);
+      else add({ type: 'property', mark: false, text: 'lost:', lost: [m[1]] });
+    } else if ((m = /^preferred: (.*)$/.exec(body))) {
+      add({ type: 'note', text: `Preferred: ${m[1]}` });
+    } else {
+      add({ type: 'text', text: body });
+    }
+  }
+  return view;
+}
+
+function markSpan(mark) {
+  // A property only said keeps the others' indent.
+  if (mark === undefined) return element('span', 'mark', '');
+  const span = element('span', 'mark', mark === true ? CHECK_MARK : mark === false ? CROSS_MARK : '?');
+  span.title = mark === true ? 'holds' : mark === false ? 'fails' : 'not decided';
+  return span;
+}
+
+const setCode = (text) => element('code', 'set', text);
+
+function setsInto(parent, sets) {
+  sets.forEach((set, i) => {
+    if (i > 0) parent.append(', ');
+    parent.append(setCode(set));
+  });
+}
+
+function entryItem(entry) {
+  const item = element('li');
+  if (entry.type === 'relation') {
+    item.className = entry.within ? 'relation dropped' : 'relation';
+    item.append(setCode(entry.set), ` ${entry.keys.length === 1 ? 'key' : 'keys'} `);
+    setsInto(item, entry.keys);
+    if (entry.cut) item.append(' (list cut)');
+    if (entry.added) item.append(element('span', 'note', ' added, a key of the schema, as no relation holds one'));
+    if (entry.from) item.append(element('span', 'note', ` from ${entry.from.join(', ')}`));
+    if (entry.within) {
+      const note = element('span', 'note', '; dropped, within ');
+      note.append(setCode(entry.within));
+      item.append(note);
+    }
+  } else if (entry.type === 'property') {
+    item.className = `property ${entry.mark === true ? 'holds' : entry.mark === false ? 'fails' : 'open'}`;
+    item.append(markSpan(entry.mark), ` ${entry.text}`);
+    if (entry.sets) {
+      item.append(' ');
+      setsInto(item, entry.sets);
+    }
+    if (entry.lost) {
+      const list = element('ul', 'lost');
+      for (const dependency of entry.lost) list.append(element('li', '', dependency));
+      item.append(list);
+    }
+  } else {
+    item.className = entry.type;
+    item.textContent = entry.text;
+  }
+  return item;
+}
+
+// The entries in their order; a run of one kind is one list.
+function entryLists(entries) {
+  const made = [];
+  let list = null;
+  let kind = null;
+  for (const entry of entries) {
+    if (entry.type === 'note') {
+      made.push(element('p', 'note', entry.text));
+      list = null;
+      continue;
+    }
+    const group = entry.type === 'relation' ? 'relations' : entry.type === 'step' ? 'steps'
+      : entry.type === 'property' ? 'properties' : 'lines';
+    if (list === null || kind !== group) {
+      list = element(group === 'steps' ? 'ol' : 'ul', group);
+      kind = group;
+      made.push(list);
+    }
+    list.append(entry.type === 'step' ? element('li', 'step', `split ${entry.text}`) : entryItem(entry));
+  }
+  return made;
+}
+
+function designsView(text) {
+  const view = parseDesigns(text);
+  const box = element('div', 'designs');
+  box.append(...entryLists(view.entries));
+  for (const design of view.designs) {
+    const part = element('section', `design design-${design.kind}`);
+    part.dataset.design = design.kind;
+    part.setAttribute('aria-label', design.title);
+    part.append(element('h3', '', design.title), ...entryLists(design.entries));
+    box.append(part);
+  }
+  if (view.answer) {
+    const answer = element('p', `answer property ${view.answer.mark === true ? 'holds' : view.answer.mark === false ? 'fails' : 'open'}`);
+    answer.append(markSpan(view.answer.mark), ` ${view.answer.lead}`);
+    if (view.answer.sets) setsInto(answer, view.answer.sets);
+    else answer.append(view.answer.value);
+    box.append(answer);
+  }
+  return box;
+}
+
 function showBlock(flag, status, bytes) {
   const section = blockOf(flag);
   const text = decodeLatin2(bytes);
@@ -469,6 +664,13 @@ function showBlock(flag, status, bytes) {
       details.append(pre);
       details.before(...parts);
     }
+  }
+  if (flag === '--decompose' && status === 0) {
+    const details = element('details');
+    details.append(element('summary', '', 'The block as text, to copy'));
+    pre.replaceWith(details);
+    details.append(pre);
+    details.before(designsView(shown));
   }
   if (flag === '--normal-forms' && status === 0) {
     const form = /^decomposition: (.*)$/.exec(lastLine);

@@ -346,6 +346,22 @@ async function pageTests(binary, browser, ui, flags, shots) {
     if (!(await ui.text('#problem')).includes('U+20AC')) throw new Error('no refusal');
   });
 
+  await check('file: --decompose shows the BCNF decomposition as relations with keys, each property marked', async () => {
+    await page.select('#example', 'street_city_zip.txt');
+    await ui.setOptions(['--decompose']);
+    await ui.run('button');
+    const bcnf = '.block[data-flag="--decompose"] .design[data-design="bcnf"]';
+    const texts = (selector) => page.$$eval(selector, (items) => items.map((item) => item.textContent));
+    same((await texts(`${bcnf} li.relation`)).join('\n'), '{City, Zip} key {Zip}\n{Street, Zip} key {Street, Zip}',
+      'relations');
+    const properties = await texts(`${bcnf} li.property`);
+    if (!properties.includes('\u2713 lossless join')) throw new Error(`no marked lossless join in ${properties}`);
+    same((await texts(`${bcnf} li.property.fails .lost li`)).join('\n'), '{City, Street} -> {Zip}', 'lost');
+    const native = runNative(binary, fs.readFileSync(path.join(__dirname, '..', '..', 'examples', 'street_city_zip.txt')),
+      ['--decompose']);
+    same(await ui.text('.block[data-flag="--decompose"] pre'), latin2.decode(native.printed), 'text to copy');
+  });
+
   await check('file: the tableau is a table, the initial one beside the chased one, the all-a row or the names in no component marked', async () => {
     await page.select('#example', 'typical.txt');
     await ui.setOptions(['--lossless']);
