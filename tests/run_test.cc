@@ -600,28 +600,29 @@ TEST_F(Run, CoverOfTheExamples) {
 // The textbooks' decompositions: each example's splits and final relations
 // as the book gives them.
 TEST_F(Run, DecomposeAsTheBooksDo) {
-  static const struct {
+  const std::string exists =
+      "a lossless BCNF design that preserves every dependency (decided up to "
+      "10 names): ";
+  const std::string teachSplit =
+      "  split {Course, Instructor, Student} on {Instructor} -> {Course}: "
+      "{Course, Instructor} and {Instructor, Student}";
+  const struct {
     const char* file;
     std::vector<std::string> lines;
   } cases[] = {
       // Elmasri and Navathe's TEACH: BCNF only by giving up
       // {Student, Course} -> Instructor, and no BCNF design keeps it.
       {"teach.txt",
-       {"  split {Course, Instructor, Student} on {Instructor} -> {Course}: "
-        "{Course, Instructor} and {Instructor, Student}",
-        "  {Course, Instructor}: keys {Instructor}",
+       {teachSplit, "  {Course, Instructor}: keys {Instructor}",
         "  {Instructor, Student}: keys {Instructor, Student}",
-        "  lost: {Course, Student} -> {Instructor}",
-        "a lossless BCNF design that preserves every dependency (decided up "
-        "to 10 names): none"}},
+        "  lost: {Course, Student} -> {Instructor}", exists + "none"}},
       // The chain A,B -> C -> D -> E: the synthesis and the splitting agree
       // on {A, B, C}, {C, D} and {D, E}, and both keep every dependency.
       {"chain_to_split.txt",
        {"  split {A, B, C, D, E} on {C} -> {D}: {C, D, E} and {A, B, C}",
         "  split {C, D, E} on {D} -> {E}: {D, E} and {C, D}",
         "  {A, B, C} holds a key, so none is added",
-        "a lossless BCNF design that preserves every dependency (decided up "
-        "to 10 names): the split design"}},
+        exists + "the split design"}},
   };
   for (const auto& c : cases) {
     const fs::path source = fs::path(EXAMPLES) / c.file;
